@@ -1,0 +1,69 @@
+# Lantern — top-level commands. `make demo` plays, `make test` tests.
+BUILD ?= build
+SAN ?= 0
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+ifeq ($(SAN),1)
+  BUILD := $(BUILD)-san
+  CMAKE_FLAGS += -DLANTERN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+endif
+
+# Every Debian package the build, the tests and the demo use.
+DEB_PACKAGES := build-essential cmake pkg-config ccache clang libclang-rt-14-dev \
+  libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig-dev \
+  fonts-ipafont-gothic nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  python3 xvfb xauth
+
+.PHONY: all deps build test demo bench fuzz clean acceptance format
+
+all: build
+
+deps:
+	@missing=$$(for p in $(DEB_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q 'ok installed' || echo $$p; done); \
+	if [ -n "$$missing" ]; then \
+	  echo "installing: $$missing"; \
+	  SUDO=$$( [ "$$(id -u)" = 0 ] || echo sudo ); \
+	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing >/dev/null; \
+	fi
+
+$(BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+
+build: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS)
+
+test: build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Builds the demo game from its sources and plays it: in a window when there
+# is a display, otherwise headless for a few seconds with a screenshot.
+demo: build
+	$(BUILD)/lantern-tool build games/demo $(BUILD)/demo
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  $(BUILD)/lantern --game $(BUILD)/demo; \
+	else \
+	  $(BUILD)/lantern --headless --game $(BUILD)/demo --frames 300 --screenshot $(CURDIR)/$(BUILD)/demo.png \
+	    && echo "no display: ran the demo headless; screenshot at $(CURDIR)/$(BUILD)/demo.png"; \
+	fi
+
+bench: build
+	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b || exit 1; done
+
+# Runs every fuzz target for FUZZ_SECONDS each, growing fuzz/corpus/<target>.
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLANTERN_FUZZ=ON -DLANTERN_TESTS=OFF -DLANTERN_BENCH=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	@for f in build-fuzz/*_fuzz; do n=$$(basename $$f); mkdir -p fuzz/corpus/$$n; \
+	  echo "== $$n"; $$f -max_total_time=$(FUZZ_SECONDS) fuzz/corpus/$$n || exit 1; done
+
+# The outside acceptance sample, when it is present beside the checkout.
+acceptance: build
+	python3 ../shared/acceptance/run.py --lantern $(BUILD)/lantern
+
+format:
+	clang-format -i $$(git ls-files '*.cpp' '*.h')
+
+clean:
+	rm -rf build build-san build-fuzz

@@ -1,0 +1,214 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <system_error>
+
+#include "platform/text.h"
+
+namespace lantern {
+namespace fs = std::filesystem;
+
+namespace {
+
+// ASCII-only case folding: Shift-JIS double-byte characters are compared
+// exactly, as on the platform the games were made for.
+std::string FoldCase(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
+// Finds `name` (UTF-8) in `dir`: exact first, then ignoring ASCII case.
+std::optional<fs::path> MatchInDir(const fs::path& dir, const std::string& nameUtf8) {
+  std::error_code ec;
+  fs::path exact = dir / nameUtf8;
+  if (fs::exists(exact, ec)) return exact;
+  std::string want = FoldCase(nameUtf8);
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    if (FoldCase(it->path().filename().string()) == want) return it->path();
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+FileLayer::FileLayer(fs::path root) : root_(std::move(root)) {}
+
+std::optional<std::vector<std::string>> FileLayer::SplitPath(std::string_view gamePath) {
+  std::vector<std::string> parts;
+  if (gamePath.empty()) return parts;
+  if (gamePath[0] == '\\' || gamePath[0] == '/') return std::nullopt;
+  if (gamePath.size() >= 2 && gamePath[1] == ':') return std::nullopt;  // drive letter
+  std::string cur;
+  auto flush = [&]() -> bool {
+    if (cur.empty() || cur == ".") {
+    } else if (cur == "..") {
+      if (parts.empty()) return false;
+      parts.pop_back();
+    } else {
+      parts.push_back(cur);
+    }
+    cur.clear();
+    return true;
+  };
+  for (size_t i = 0; i < gamePath.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(gamePath[i]);
+    if (IsSjisLeadByte(c) && i + 1 < gamePath.size()) {
+      // A trail byte may be 0x5C ('\'), which is not a separator.
+      cur.push_back(static_cast<char>(c));
+      cur.push_back(gamePath[++i]);
+      continue;
+    }
+    if (c == '\\' || c == '/') {
+      if (!flush()) return std::nullopt;
+    } else if (c == 0) {
+      break;
+    } else {
+      cur.push_back(static_cast<char>(c));
+    }
+  }
+  if (!flush()) return std::nullopt;
+  return parts;
+}
+
+std::optional<fs::path> FileLayer::ResolveParts(const std::vector<std::string>& parts) const {
+  fs::path cur = root_;
+  for (const std::string& part : parts) {
+    auto next = MatchInDir(cur, SjisToUtf8(part));
+    if (!next) return std::nullopt;
+    cur = *next;
+  }
+  return cur;
+}
+
+std::optional<fs::path> FileLayer::ResolveLoose(std::string_view gamePath) const {
+  auto parts = SplitPath(gamePath);
+  if (!parts) return std::nullopt;
+  return ResolveParts(*parts);
+}
+
+std::optional<std::vector<uint8_t>> FileLayer::Read(std::string_view gamePath) const {
+  auto parts = SplitPath(gamePath);
+  if (!parts) return std::nullopt;
+  if (archives_) {
+    std::vector<uint8_t> out;
+    switch (archives_->Read(*parts, out)) {
+      case ArchiveLayer::Lookup::Found: return out;
+      case ArchiveLayer::Lookup::Missing: return std::nullopt;
+      case ArchiveLayer::Lookup::NotCovered: break;
+    }
+  }
+  auto path = ResolveParts(*parts);
+  if (!path) return std::nullopt;
+  std::error_code ec;
+  if (!fs::is_regular_file(*path, ec)) return std::nullopt;
+  return ReadWholeFile(*path);
+}
+
+bool FileLayer::Exists(std::string_view gamePath) const {
+  auto parts = SplitPath(gamePath);
+  if (!parts) return false;
+  if (archives_) {
+    std::vector<uint8_t> out;
+    switch (archives_->Read(*parts, out)) {
+      case ArchiveLayer::Lookup::Found: return true;
+      case ArchiveLayer::Lookup::Missing: return false;
+      case ArchiveLayer::Lookup::NotCovered: break;
+    }
+  }
+  return ResolveParts(*parts).has_value();
+}
+
+std::vector<std::string> FileLayer::List(std::string_view gameDirPath) const {
+  std::vector<std::string> names;
+  auto parts = SplitPath(gameDirPath);
+  if (!parts) return names;
+  if (archives_ && archives_->List(*parts, names) != ArchiveLayer::Lookup::NotCovered) return names;
+  auto dir = ResolveParts(*parts);
+  std::error_code ec;
+  if (!dir || !fs::is_directory(*dir, ec)) return names;
+  for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec))
+    names.push_back(Utf8ToSjis(it->path().filename().string()));
+  return names;
+}
+
+std::optional<fs::path> FileLayer::WritePath(std::string_view gamePath, std::string* error) const {
+  auto parts = SplitPath(gamePath);
+  if (!parts || parts->empty()) {
+    if (error)
+      *error = "refused to write \"" + SjisToUtf8(gamePath) +
+               "\": the path is absolute or leaves the game folder; games may only write inside their folder";
+    return std::nullopt;
+  }
+  fs::path cur = root_;
+  bool existing = true;
+  for (const std::string& part : *parts) {
+    std::string name = SjisToUtf8(part);
+    if (existing) {
+      if (auto next = MatchInDir(cur, name)) {
+        cur = *next;
+        continue;
+      }
+      existing = false;
+    }
+    cur /= name;
+  }
+  return cur;
+}
+
+WriteResult FileLayer::WriteAtomic(std::string_view gamePath, std::span<const uint8_t> bytes) const {
+  std::string error;
+  auto path = WritePath(gamePath, &error);
+  if (!path) return {false, error};
+  std::error_code ec;
+  fs::create_directories(path->parent_path(), ec);
+  return WriteFileAtomic(*path, bytes);
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  in.seekg(0, std::ios::end);
+  std::streamoff size = in.tellg();
+  if (size < 0) return std::nullopt;
+  in.seekg(0);
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
+  return bytes;
+}
+
+WriteResult WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {
+  fs::path tmp = path;
+  tmp += ".tmp-" + std::to_string(::getpid());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return {false, "cannot create " + tmp.string() + ": " + std::strerror(errno)};
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      std::string why = std::strerror(errno);
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return {false, "cannot write " + path.string() + ": " + why};
+    }
+    done += static_cast<size_t>(n);
+  }
+  ::fsync(fd);
+  ::close(fd);
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::string why = std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return {false, "cannot replace " + path.string() + ": " + why};
+  }
+  return {true, {}};
+}
+
+}  // namespace lantern

@@ -1,0 +1,100 @@
+// The platform kit: small interfaces through which the runtime reaches the
+// window, clock, input devices and dialogs. Two backends implement them: SDL
+// (platform/sdl) and headless (platform/headless). Drawing itself is done by
+// the software renderer (platform/render) on a Surface that a Window only
+// presents; fonts live in platform/fonts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/surface.h"
+
+namespace lantern {
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Milliseconds since an arbitrary start, wrapping like a 32-bit timer.
+  virtual uint32_t Millis() = 0;
+  // Waits `ms` milliseconds while the window keeps handling its events.
+  virtual void Wait(int ms) = 0;
+  // Called once per logic frame with the nominal frame time; the headless
+  // clock advances by exactly that much, a real clock ignores it.
+  virtual void OnLogicFrame(int nominalMs) {}
+};
+
+struct MouseState {
+  int x = 0, y = 0;       // game pixels (0..639, 0..479)
+  int buttons = 0;        // 1 left, 2 right, 4 middle
+  int wheel = 0;          // rotation since the last read, positive away from the user
+};
+
+class InputDevices {
+ public:
+  virtual ~InputDevices() = default;
+  // Called once per logic frame before the reads below (scripted input is
+  // applied here). `frame` counts logic frames from 0.
+  virtual void BeginFrame(int64_t frame) {}
+  // Keyboard state by DirectInput scan code: non-zero = held.
+  virtual void ReadKeyboard(std::array<uint8_t, 256>& keys) = 0;
+  // Pad 1 as the bit set of the pad-only read: 1 down, 2 left, 4 right, 8 up,
+  // 0x10 << n for button n+1.
+  virtual uint32_t ReadPad() = 0;
+  virtual MouseState ReadMouse() = 0;
+  virtual void SetMouseVisible(bool visible) {}
+  virtual void WarpMouse(int x, int y) {}
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+  virtual void SetTitle(std::string_view utf8) = 0;
+  // Shows a finished 640×480 frame.
+  virtual void Present(const Surface& frame) = 0;
+  // Handles pending window events; true once the window has been closed.
+  virtual bool PumpMessages() = 0;
+  virtual void SetSizeFactor(double factor) {}
+  virtual void SetFullscreen(bool fullscreen) {}
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Blocking message box with an OK button; texts are UTF-8.
+  virtual void MessageBox(std::string_view captionUtf8, std::string_view textUtf8) = 0;
+  // Blocks until any key is pressed (the error notice waits this way).
+  virtual void WaitForKey() = 0;
+};
+
+struct TextEntryStyle {
+  uint32_t text = 0xFFFFFFFFu, background = 0xFF000000u, cursor = 0xFFFFFFFFu;
+  int x = 0, y = 0;
+};
+
+// A one-line text-entry field with IME (SDL text input; scripted headless).
+class TextEntry {
+ public:
+  virtual ~TextEntry() = default;
+  virtual void Begin(int maxBytes, const TextEntryStyle& style) = 0;
+  // true while the player is still typing.
+  virtual bool Active() = 0;
+  // The text typed so far (UTF-8); `cancelled` when the player pressed Escape.
+  virtual std::string Text() = 0;
+  virtual bool Cancelled() = 0;
+  virtual void End() = 0;
+};
+
+// One backend: the set of kit interfaces it implements.
+struct Kit {
+  Clock* clock = nullptr;
+  InputDevices* input = nullptr;
+  Window* window = nullptr;
+  Dialogs* dialogs = nullptr;
+  TextEntry* textEntry = nullptr;
+  bool headless = false;
+};
+
+}  // namespace lantern

@@ -1,0 +1,122 @@
+#include "platform/text.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace lantern {
+namespace {
+
+struct IconvHandle {
+  iconv_t cd;
+  IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+  ~IconvHandle() {
+    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+  bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
+};
+
+// Converts one character's bytes at a time so that a bad byte is replaced
+// and the rest of the text still converts.
+std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
+                    bool* failed) {
+  IconvHandle h(to, from);
+  std::string out;
+  if (!h.ok()) {
+    if (failed) *failed = true;
+    return std::string(in);
+  }
+  out.reserve(in.size() * 2);
+  char* src = const_cast<char*>(in.data());
+  size_t left = in.size();
+  char buf[256];
+  while (left > 0) {
+    char* dst = buf;
+    size_t room = sizeof buf;
+    size_t r = iconv(h.cd, &src, &left, &dst, &room);
+    out.append(buf, dst - buf);
+    if (r == static_cast<size_t>(-1)) {
+      if (errno == E2BIG) continue;
+      // EILSEQ or EINVAL: skip one input byte (or one UTF-8 sequence).
+      if (failed) *failed = true;
+      out.append(replacement);
+      size_t skip = 1;
+      if (std::string_view(from) == "UTF-8") {
+        unsigned char c = static_cast<unsigned char>(*src);
+        skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (skip > left) skip = left;
+      }
+      src += skip;
+      left -= skip;
+      iconv(h.cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string SjisToUtf8(std::string_view sjis) { return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", nullptr); }
+
+std::string Utf8ToSjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", nullptr); }
+
+std::optional<std::string> Utf8ToSjisStrict(std::string_view utf8) {
+  bool failed = false;
+  std::string out = Convert("CP932", "UTF-8", utf8, "?", &failed);
+  if (failed) return std::nullopt;
+  return out;
+}
+
+std::u32string SjisToUtf32(std::string_view sjis) {
+  std::string utf8 = SjisToUtf8(sjis);
+  std::u32string out;
+  out.reserve(utf8.size());
+  for (size_t i = 0; i < utf8.size();) {
+    unsigned char c = static_cast<unsigned char>(utf8[i]);
+    char32_t cp;
+    size_t n;
+    if (c < 0x80) {
+      cp = c, n = 1;
+    } else if (c >= 0xF0) {
+      cp = c & 0x07, n = 4;
+    } else if (c >= 0xE0) {
+      cp = c & 0x0F, n = 3;
+    } else {
+      cp = c & 0x1F, n = 2;
+    }
+    for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
+      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    out.push_back(cp);
+    i += n;
+  }
+  return out;
+}
+
+const std::string& SystemText(std::string_view utf8) {
+  // Node-based map: references stay valid as it grows.
+  static std::mutex mutex;
+  static std::map<std::string, std::string, std::less<>> cache;
+  std::lock_guard lock(mutex);
+  auto it = cache.find(utf8);
+  if (it == cache.end()) it = cache.emplace(std::string(utf8), Utf8ToSjis(utf8)).first;
+  return it->second;
+}
+
+int SjisCharClass(std::string_view text, size_t pos) {
+  int cls = 0;
+  for (size_t i = 0; i <= pos; ++i) {
+    if (i >= text.size() || text[i] == '\0') return 0;
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (cls == 1 && IsSjisTrailByte(c)) {
+      cls = 2;
+    } else {
+      cls = IsSjisLeadByte(c) ? 1 : 0;
+    }
+  }
+  return cls;
+}
+
+}  // namespace lantern

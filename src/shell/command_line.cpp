@@ -1,0 +1,85 @@
+#include "shell/command_line.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace lantern {
+
+bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& error) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string& into) -> bool {
+      if (i + 1 >= argc) {
+        error = "option " + arg + " needs a value";
+        return false;
+      }
+      into = argv[++i];
+      return true;
+    };
+    if (arg == "--help" || arg == "-h") {
+      out.showHelp = true;
+    } else if (arg == "--version") {
+      out.showVersion = true;
+    } else if (arg == "--headless") {
+      out.headless = true;
+    } else if (arg == "--no-wait") {
+      out.noWait = true;
+    } else if (arg == "--game") {
+      if (!value(out.gameDir)) return false;
+    } else if (arg == "--input") {
+      if (!value(out.inputScript)) return false;
+    } else if (arg == "--dump") {
+      if (!value(out.dumpPath)) return false;
+    } else if (arg == "--screenshot") {
+      if (!value(out.screenshotPath)) return false;
+    } else if (arg == "--frames") {
+      std::string text;
+      if (!value(text)) return false;
+      int64_t n = 0;
+      auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+      if (ec != std::errc() || end != text.data() + text.size() || n < 0) {
+        error = "--frames needs a whole number of frames (0 or more), not '" + text + "'";
+        return false;
+      }
+      out.frames = n;
+    } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+      error = "unknown option " + arg;
+      return false;
+    } else {
+      out.words.push_back(arg);
+    }
+  }
+  out.testPlay = out.words.size() == 1 && out.words[0] == "Test_Of_Main";
+  return true;
+}
+
+std::string HelpText() {
+  return R"(Usage: lantern [OPTIONS] [Test_Of_Main]
+
+Plays the game in the current folder (or the one given with --game): the
+folder that holds Game.dat, Game.ini and Data. The single word Test_Of_Main
+starts test play, with the developer's function keys and diagnostics.
+
+Options:
+  --game DIR          the game folder (default: the current directory)
+  --headless          no window and no sound; a virtual clock that advances by
+                      exactly one frame time per frame, so every run is identical;
+                      notices and message boxes print one line to standard error
+  --frames N          end after N frames with a normal shutdown
+  --input FILE        scripted input: lines "FRAME ACTION ARG..." with ACTION
+                      down KEY, up KEY, tap KEY, mouse X Y or close
+  --dump FILE         write the game state as JSON at exit
+  --screenshot FILE   write the last drawn frame as a 640x480 PNG at exit
+  --no-wait           run frames as fast as possible (benchmarks)
+  --help              show this help and exit
+  --version           show the version and exit
+
+Keys: arrow keys move; Z, Enter or Space confirm; X, Escape or Insert cancel;
+Alt+Enter toggles full screen; F4 toggles full screen, F5 changes the frame-skip
+level, F12 returns to the title.
+)";
+}
+
+const char* VersionText() { return "0.1.0"; }
+
+}  // namespace lantern
