@@ -1,0 +1,39 @@
+// The Runtime owns every process-wide record of a running game, grouped by
+// lifetime. Code receives the runtime (or the narrow records it needs)
+// explicitly; there are no hidden globals, so a test can build as many
+// runtimes as it likes. "Replace the record by a fresh default" is
+// `record = Record{}`.
+//
+// Each subsystem adds its records here, one member per record, in the group
+// of its lifetime.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/files.h"
+#include "platform/kit.h"
+#include "platform/reporter.h"
+#include "shell/game_random.h"
+
+namespace lantern {
+
+struct Runtime {
+  // ---- for the whole run -------------------------------------------------
+  Kit kit;                       // the backend (SDL or headless)
+  Reporter* reporter = nullptr;  // message boxes and error notices
+  FileLayer files;               // every read of a game file by path
+  bool testPlay = false;
+  int tileSize = 32;             // T: 32 or 16
+  int drawScale = 1;             // S: 1 for 32-pixel tiles, 2 for 16
+  int frameDivider = 1;          // 60 / frames per second
+  GameRandom random;
+
+  // ---- per game cycle (replaced by fresh defaults at every cycle) --------
+
+  // ---- per map ------------------------------------------------------------
+};
+
+}  // namespace lantern
