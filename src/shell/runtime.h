@@ -17,6 +17,7 @@
 #include "platform/kit.h"
 #include "platform/reporter.h"
 #include "shell/game_random.h"
+#include "variables/variable_store.h"
 
 namespace lantern {
 
@@ -30,8 +31,11 @@ struct Runtime {
   int drawScale = 1;             // S: 1 for 32-pixel tiles, 2 for 16
   int frameDivider = 1;          // 60 / frames per second
   GameRandom random;
+  VariableHooks* variableHooks = nullptr;  // map/interpreter values the variable space reads
 
   // ---- per game cycle (replaced by fresh defaults at every cycle) --------
+  VariableStore variables;
+  EngineValues engine;  // system variables; reset with DefaultEngineValues(tileSize)
 
   // ---- per map ------------------------------------------------------------
 };

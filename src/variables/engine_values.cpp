@@ -1,0 +1,23 @@
+// Engine values: defaults that depend on the tile size, and the default hooks.
+#include "shell/runtime.h"
+
+namespace lantern {
+
+EngineValues DefaultEngineValues(int tileSize) {
+  EngineValues v;
+  v.waitCursorX = static_cast<int16_t>(10 * tileSize);
+  v.waitCursorY = static_cast<int16_t>(tileSize * 43 / 10);
+  v.fontSize = tileSize == 32 ? 22 : 12;
+  v.textEntryX = static_cast<int16_t>(tileSize * 47 / 10);
+  v.textEntryY = static_cast<int16_t>(tileSize * 125 / 10);
+  return v;
+}
+
+bool VariableHooks::MainEventRunning(const Runtime& rt) { return rt.engine.mainEventRunning; }
+
+void VariableHooks::SetButtonKey(Runtime& rt, int entry, int32_t code, bool pad) {
+  if (entry < 0 || entry > 2) return;
+  (pad ? rt.engine.padButtons : rt.engine.keyboardKeys)[entry] = code;
+}
+
+}  // namespace lantern
