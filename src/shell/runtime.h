@@ -17,6 +17,7 @@
 #include "platform/kit.h"
 #include "platform/reporter.h"
 #include "shell/game_random.h"
+#include "interpreter/interpreter.h"
 #include "variables/variable_store.h"
 
 namespace lantern {
@@ -32,12 +33,17 @@ struct Runtime {
   int frameDivider = 1;          // 60 / frames per second
   GameRandom random;
   VariableHooks* variableHooks = nullptr;  // map/interpreter values the variable space reads
+  InterpreterHooks* interpreterHooks = nullptr;  // map and screen state the interpreter waits on
 
   // ---- per game cycle (replaced by fresh defaults at every cycle) --------
   VariableStore variables;
   EngineValues engine;  // system variables; reset with DefaultEngineValues(tileSize)
+  FrameFlags frame;                  // run state, frame abort, restarted, command count
+  CommonEventList commonEvents;      // reloaded every cycle
+  InterpreterRecord interpreter;     // the main event object; ResetInterpreterRecord(rt)
 
   // ---- per map ------------------------------------------------------------
+  ParallelCommonEvents parallelCommonEvents;  // SetUpParallelCommonEvents(rt) on map load
 };
 
 }  // namespace lantern

@@ -1,0 +1,45 @@
+// Byte encoding of event commands, movement routes and steps, shared by the
+// common event file, map files and save data. Every read is checked against
+// the end of the buffer, so damaged data is reported, never overrun.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "interpreter/command.h"
+
+namespace lantern {
+
+class ByteReader;
+
+/// Upper bounds of stored string lengths (the zero byte included) that the
+/// readers accept; longer ones mark the data as damaged.
+inline constexpr int32_t kMaxCommandStringBytes = 1 << 20;
+
+/// Each reader reads one item at the cursor. On failure (a read past the
+/// end, a count out of range, a route of more than kMaxRouteSteps steps) it
+/// returns false and the cursor's error flag is raised; in save data that is
+/// the save reader's truncation flag, in a data file the file is damaged.
+bool ReadMoveStep(ByteReader& in, MoveStep& out);
+bool ReadMoveRoute(ByteReader& in, MoveRoute& out);
+bool ReadEventCommand(ByteReader& in, EventCommand& out);
+/// int32 count, then that many commands.
+bool ReadCommandList(ByteReader& in, CommandList& out);
+
+/// Little-endian writer matching the readers.
+struct ByteWriter {
+  std::vector<uint8_t> bytes;
+
+  void U8(uint8_t v) { bytes.push_back(v); }
+  void I32(int32_t v);
+  /// int32 length including the zero byte, the text, the zero byte.
+  void String(const std::string& s);
+};
+
+void WriteMoveStep(ByteWriter& out, const MoveStep& step);
+void WriteMoveRoute(ByteWriter& out, const MoveRoute& route);
+void WriteEventCommand(ByteWriter& out, const EventCommand& command);
+void WriteCommandList(ByteWriter& out, const CommandList& commands);
+
+}  // namespace lantern

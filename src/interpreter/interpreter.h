@@ -1,0 +1,138 @@
+// The event interpreter: one executing context per running script (the main
+// interpreter, parallel common events, parallel map-event pages and called
+// children), its per-frame turn, and the main interpreter's choice of the
+// next event.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interpreter/command.h"
+#include "interpreter/interpreter_hooks.h"
+#include "variables/variable_access.h"
+
+namespace lantern {
+
+struct Runtime;
+
+/// Commands one turn may execute before the runaway notice and a pause.
+inline constexpr int kCommandsPerTurn = 50000;
+/// Frames an interpreter pauses after the runaway notice.
+inline constexpr int kRunawayPauseFrames = 120;
+/// Nesting depth of called events beyond which a call is refused with a
+/// notice (an event that calls itself forever would exhaust the stack).
+inline constexpr int kMaxCallDepth = 1000;
+inline constexpr int kBranchLevels = 50;
+
+/// One executing context. Plain data with value semantics.
+struct Interpreter {
+  bool picksEvents = false;  ///< only the main interpreter picks its own next event
+  int32_t line = 0;
+  bool waitWindow = false;    ///< a message or choice window this script opened is open
+  bool waitMovement = false;  ///< until no character runs a move route
+  bool waitKeyInput = false;  ///< a waiting key-input command re-runs every turn
+  int32_t mapNumber = 0;      ///< map the event started on (the map override of every access)
+  int32_t mapEventNumber = -1;
+  int32_t commonEventNumber = -1;
+  int32_t waitFrames = 0;
+  std::vector<Interpreter> children;  ///< called events; only the first runs
+  std::array<int32_t, kBranchLevels> branchResults{};
+  Script commands;  ///< empty while idle
+  std::vector<CommonEvent> autoStartEvents;  ///< main interpreter: auto-start common events in number order
+  std::vector<int8_t> loopStack;  ///< indents of loops entered and not left
+  int callDepth = 0;  ///< 0 for a top-level interpreter, parent's + 1 for a child
+
+  bool IsRunning() const { return !commands.empty(); }
+  /// The context for interpreter-relative variable numbers.
+  EventContext Context() const { return {mapEventNumber, commonEventNumber, mapNumber}; }
+};
+
+/// The interpreter record (main event object): the main interpreter and what
+/// the main interpreter keeps for the rest of the engine. Replaced by a fresh
+/// default at every game cycle and by a load.
+struct InterpreterRecord {
+  Interpreter main = [] {
+    Interpreter i;
+    i.picksEvents = true;
+    return i;
+  }();
+  /// Common event reserved by code 211; only numbers of 1 or more are taken up.
+  int32_t reservedCommonEvent = 0;
+  /// Location of the command last started by the main interpreter
+  /// (the second line of script error notices).
+  int32_t locationMapEvent = -1;
+  int32_t locationCommonEvent = -1;
+  int32_t locationLine = 0;
+  /// A player text entry waiting to be finished by an interpreter's turn.
+  PendingTextEntry textEntry;
+};
+
+/// One holder per common event of trigger kind 2 or 3 on the current map.
+struct ParallelCommonEvent {
+  int32_t commonEvent = 0;
+  bool active = false;  ///< the trigger holds: the interpreter exists
+  Interpreter interpreter;
+};
+
+/// The current map's parallel common events. Rebuilt when a map is loaded.
+struct ParallelCommonEvents {
+  std::vector<ParallelCommonEvent> holders;
+};
+
+// ---- one interpreter ----------------------------------------------------
+
+/// Clears the line, the waits, the script, children and loops; map 0,
+/// both event numbers -1, branch results 0. Keeps picksEvents and callDepth.
+void Reset(Interpreter& in);
+/// Reset, then runs `commands` for the given map event / common event on the
+/// current map from line 0.
+void Start(Runtime& rt, Interpreter& in, Script commands, int32_t mapEvent, int32_t commonEvent);
+/// One turn of the interpreter for this frame.
+void Step(Runtime& rt, Interpreter& in);
+/// Ends the running event (the main interpreter gives the event's character
+/// its old facing back).
+void EndEvent(Runtime& rt, Interpreter& in);
+/// Moves `line` to the last command before the next one at the current
+/// command's indent, so that the line advance lands on it.
+void SkipBlock(Interpreter& in);
+
+// Variable access with interpreter-relative numbers.
+int32_t ReadInteger(Runtime& rt, const Interpreter& in, int32_t id);
+std::string ReadString(Runtime& rt, const Interpreter& in, int32_t id);
+void WriteInteger(Runtime& rt, const Interpreter& in, int32_t id, int32_t value);
+void WriteString(Runtime& rt, const Interpreter& in, int32_t id, std::string_view value);
+
+/// Shows an error notice whose second line is the location line.
+void ScriptError(Runtime& rt, std::string_view line1);
+/// An error shown only in test play, under the test-play heading.
+void TestPlayError(Runtime& rt, std::string_view line2);
+
+// ---- the main interpreter and the frame ----------------------------------
+
+/// "処理地点:【マップEv %d コモンEv %d 行%d】..." with the recorded location (Shift-JIS).
+std::string LocationLine(const Runtime& rt);
+/// The main interpreter's turn of this frame.
+void RunMainInterpreter(Runtime& rt);
+/// Chooses and starts the next event of the idle main interpreter.
+void PickNextEvent(Runtime& rt, Interpreter& in);
+/// Evaluates the trigger condition of a common event: auto-start operators
+/// when `parallelSet` is false, parallel operators otherwise.
+bool TriggerHolds(Runtime& rt, const CommonEvent& event, bool parallelSet);
+
+/// Builds the holders for the common events of kind 2 and 3 and checks their
+/// conditions (called when a map is loaded).
+void SetUpParallelCommonEvents(Runtime& rt);
+/// Re-checks kind-2 conditions: creates missing interpreters for conditions
+/// that hold (keeping running ones), discards the others (a page refresh).
+void RefreshParallelCommonEvents(Runtime& rt);
+/// Every holder in list order: restart an idle interpreter, give it a turn.
+void RunParallelCommonEvents(Runtime& rt);
+
+/// A fresh interpreter record for a new game cycle or after a load, holding
+/// copies of the auto-start common events of `rt.commonEvents`.
+void ResetInterpreterRecord(Runtime& rt);
+
+}  // namespace lantern
