@@ -78,13 +78,19 @@ struct TextEntryStyle {
 class TextEntry {
  public:
   virtual ~TextEntry() = default;
-  virtual void Begin(int maxBytes, const TextEntryStyle& style) = 0;
+  // Opens the field (replacing an open one). `maxBytes` limits the text's
+  // Shift-JIS length; Escape cancels only when `cancelAllowed`.
+  virtual void Begin(int maxBytes, bool cancelAllowed, const TextEntryStyle& style) = 0;
+  // Colours and position may change while the field is open.
+  virtual void SetStyle(const TextEntryStyle& style) {}
   // true while the player is still typing.
   virtual bool Active() = 0;
-  // The text typed so far (UTF-8); `cancelled` when the player pressed Escape.
+  // The text typed so far (UTF-8); `Cancelled` when the player pressed Escape.
   virtual std::string Text() = 0;
   virtual bool Cancelled() = 0;
   virtual void End() = 0;
+  // Draws the open field (text, IME composition, cursor) onto the frame.
+  virtual void Draw(Surface& frame) {}
 };
 
 // One backend: the set of kit interfaces it implements.

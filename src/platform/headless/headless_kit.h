@@ -1,0 +1,110 @@
+// The headless backend: no window and no devices. A virtual clock that moves
+// only by whole logic frames, input from a script, a window that keeps the
+// last presented frame, and dialogs that print one line and never wait. A
+// run with the same script is the same every time.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/headless/input_script.h"
+#include "platform/kit.h"
+
+namespace lantern {
+
+// Formats `KIND: A | B` as one line: line breaks inside the texts become the
+// two characters `\n`, so every record stays on one line.
+std::string DiagnosticLine(std::string_view kind, std::string_view aUtf8, std::string_view bUtf8);
+
+class HeadlessKit final : public Clock,
+                          public InputDevices,
+                          public Window,
+                          public Dialogs,
+                          public TextEntry {
+ public:
+  HeadlessKit();
+  HeadlessKit(const HeadlessKit&) = delete;
+  HeadlessKit& operator=(const HeadlessKit&) = delete;
+
+  // The interfaces of this backend, for `Runtime::kit`.
+  Kit Interfaces();
+
+  // Loads the input script from a file (native path) or from text. false
+  // with `error` set when it cannot be read; the previous script stays.
+  bool LoadInputScript(const std::filesystem::path& path, std::string& error);
+  bool LoadInputScriptText(std::string_view text, std::string& error);
+
+  // Where printed lines go (each without its line break); standard error
+  // by default.
+  void SetLineSink(std::function<void(std::string_view)> sink) { sink_ = std::move(sink); }
+
+  // The frame last given to Present; empty (0×0) before the first.
+  const Surface& LastFrame() const { return lastFrame_; }
+  const std::string& Title() const { return title_; }
+  bool MouseVisible() const { return mouseVisible_; }
+
+  // Clock
+  uint32_t Millis() override { return now_; }
+  void Wait(int ms) override {}
+  void OnLogicFrame(int nominalMs) override;
+
+  // InputDevices
+  void BeginFrame(int64_t frame) override;
+  void ReadKeyboard(std::array<uint8_t, 256>& keys) override { keys = keys_; }
+  uint32_t ReadPad() override { return pad_; }
+  MouseState ReadMouse() override;
+  void SetMouseVisible(bool visible) override { mouseVisible_ = visible; }
+  void WarpMouse(int x, int y) override;
+
+  // Window
+  void SetTitle(std::string_view utf8) override { title_ = utf8; }
+  void Present(const Surface& frame) override { lastFrame_ = frame; }
+  bool PumpMessages() override { return closed_; }
+
+  // Dialogs
+  void MessageBox(std::string_view captionUtf8, std::string_view textUtf8) override;
+  void WaitForKey() override {}
+
+  // TextEntry
+  void Begin(int maxBytes, bool cancelAllowed, const TextEntryStyle& style) override;
+  bool Active() override;
+  std::string Text() override { return entryText_; }
+  bool Cancelled() override { return entryCancelled_; }
+  void End() override;
+
+ private:
+  void Apply(const ScriptEvent& e);
+  // The next text or cancel event not yet given to a field, or null.
+  const ScriptEvent* NextEntryAnswer() const;
+
+  std::function<void(std::string_view)> sink_;
+  uint32_t now_ = 0;
+  int64_t frame_ = -1;
+
+  std::vector<ScriptEvent> script_;
+  size_t nextEvent_ = 0;        // first event not yet applied
+  size_t nextEntryAnswer_ = 0;  // first text/cancel event not yet used
+
+  std::array<uint8_t, 256> keys_{};
+  uint32_t pad_ = 0;
+  MouseState mouse_;
+  bool mouseVisible_ = true;
+  bool closed_ = false;
+
+  std::string title_;
+  Surface lastFrame_;
+
+  bool entryActive_ = false;
+  int entryMaxBytes_ = 0;
+  bool entryCancelAllowed_ = false;
+  std::string entryText_;
+  bool entryCancelled_ = false;
+};
+
+}  // namespace lantern
