@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "data/database.h"
+#include "data/game_info.h"
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/reporter.h"
@@ -32,6 +34,8 @@ struct Runtime {
   int drawScale = 1;             // S: 1 for 32-pixel tiles, 2 for 16
   int frameDivider = 1;          // 60 / frames per second
   GameRandom random;
+  GameInfo gameInfo;             // Game.dat, read once at start-up
+  DatabaseSet databases;         // user, changeable, system; the changeable one is reset every cycle
   VariableHooks* variableHooks = nullptr;  // map/interpreter values the variable space reads
   InterpreterHooks* interpreterHooks = nullptr;  // map and screen state the interpreter waits on
 

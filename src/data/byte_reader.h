@@ -1,0 +1,98 @@
+// A bounded little-endian read cursor over a byte buffer. Every read checks
+// the end of the buffer; a read that would pass it is not performed, yields 0
+// (or an empty string) and raises a sticky error flag, so a reader can run
+// through a structure and look at `Failed()` once at the end.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace lantern {
+
+class ByteReader {
+ public:
+  ByteReader() = default;
+  explicit ByteReader(std::span<const uint8_t> bytes, size_t position = 0)
+      : bytes_(bytes), pos_(position) {
+    if (pos_ > bytes_.size()) Fail();
+  }
+
+  bool Failed() const { return failed_; }
+  bool Good() const { return !failed_; }
+  // Raises the error flag by hand (a value read was out of its range).
+  void Fail() { failed_ = true; }
+
+  size_t Position() const { return pos_; }
+  size_t Size() const { return bytes_.size(); }
+  size_t Remaining() const { return bytes_.size() - pos_; }
+  std::span<const uint8_t> Bytes() const { return bytes_; }
+
+  // Moves to an absolute offset; an offset past the end fails.
+  bool Seek(size_t position) {
+    if (failed_ || position > bytes_.size()) return Fail(), false;
+    pos_ = position;
+    return true;
+  }
+  // True when `n` more bytes can be read (without failing when not).
+  bool Has(size_t n) const { return !failed_ && n <= bytes_.size() - pos_; }
+
+  uint8_t U8() {
+    if (!Need(1)) return 0;
+    return bytes_[pos_++];
+  }
+  int8_t I8() { return static_cast<int8_t>(U8()); }
+  uint16_t U16() {
+    if (!Need(2)) return 0;
+    uint16_t v = static_cast<uint16_t>(bytes_[pos_] | (bytes_[pos_ + 1] << 8));
+    pos_ += 2;
+    return v;
+  }
+  int16_t I16() { return static_cast<int16_t>(U16()); }
+  uint32_t U32() {
+    if (!Need(4)) return 0;
+    const uint8_t* p = bytes_.data() + pos_;
+    pos_ += 4;
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+  }
+  int32_t I32() { return static_cast<int32_t>(U32()); }
+
+  // `n` raw bytes, or an empty span (and the error flag) when they are not there.
+  std::span<const uint8_t> Take(size_t n) {
+    if (!Need(n)) return {};
+    auto s = bytes_.subspan(pos_, n);
+    pos_ += n;
+    return s;
+  }
+
+  // A stored string: an int32 length L that counts the terminating zero
+  // byte, then L bytes; the text is the bytes up to the first zero. A
+  // negative L, an L above `maxLength` or bytes past the end fail. L = 0 is
+  // read as an empty text.
+  std::string String(int32_t maxLength);
+  // Same, into `out` (reuses its capacity); false on failure.
+  bool StringInto(int32_t maxLength, std::string& out);
+
+  // A count that must lie in 0..limit and whose elements, each at least
+  // `minElementBytes` long, must fit in the rest of the buffer. Anything
+  // else fails and yields 0. This keeps a damaged count from causing a huge
+  // allocation or a long loop.
+  int32_t Count(int32_t limit, size_t minElementBytes);
+
+ private:
+  bool Need(size_t n) {
+    if (failed_ || n > bytes_.size() - pos_) {
+      failed_ = true;
+      return false;
+    }
+    return true;
+  }
+
+  std::span<const uint8_t> bytes_;
+  size_t pos_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace lantern

@@ -1,0 +1,156 @@
+// Reading the `.dat` and `.project` files and the save file's
+// changeable-database block. Every count and length is checked against the
+// rest of the buffer, so a damaged file is refused instead of trusted.
+#include <climits>
+
+#include "data/byte_reader.h"
+#include "data/database_io.h"
+#include "data/scramble.h"
+
+namespace lantern {
+
+namespace {
+
+constexpr uint8_t kMarkerOld = 0xC0;
+constexpr uint8_t kMarkerNew = 0xC1;
+
+bool IsMarker(uint8_t b) { return b == kMarkerOld || b == kMarkerNew; }
+
+bool ReadStrings(ByteReader& in, std::vector<std::string>& out, int32_t count, int32_t maxString) {
+  out.resize(static_cast<size_t>(count));
+  for (auto& s : out)
+    if (!in.StringInto(maxString, s)) return false;
+  return true;
+}
+
+bool ReadDefinition(ByteReader& in, TypeDefinition& def, uint8_t projectLayout) {
+  constexpr int32_t kMax = kProjectMaxString;
+  if (!in.StringInto(kMax, def.name)) return false;
+  int32_t fields = in.Count(INT32_MAX, 4);
+  if (in.Failed() || !ReadStrings(in, def.fieldNames, fields, kMax)) return false;
+  int32_t entries = in.Count(INT32_MAX, 4);
+  if (in.Failed() || !ReadStrings(in, def.entryNames, entries, kMax)) return false;
+  if (!in.StringInto(kMax, def.memo)) return false;
+
+  def.fieldSettingTexts.resize(fields);
+  def.fieldTextLists.resize(fields);
+  def.fieldNumberLists.resize(fields);
+  def.fieldInitialValues.resize(fields);
+  if (projectLayout != kMarkerNew) return true;
+
+  auto& counts = def.extendedCounts;
+  counts[0] = in.Count(kMaxSettingBytes, 1);
+  for (int32_t i = 0; i < counts[0]; ++i) def.fieldSettingBytes[i] = in.U8();
+  counts[1] = in.Count(fields, 4);
+  for (int32_t i = 0; i < counts[1]; ++i)
+    if (!in.StringInto(kMax, def.fieldSettingTexts[i])) return false;
+  counts[2] = in.Count(fields, 4);
+  for (int32_t i = 0; i < counts[2]; ++i) {
+    int32_t k = in.Count(INT32_MAX, 4);
+    if (in.Failed() || !ReadStrings(in, def.fieldTextLists[i], k, kMax)) return false;
+  }
+  counts[3] = in.Count(fields, 4);
+  for (int32_t i = 0; i < counts[3]; ++i) {
+    int32_t k = in.Count(INT32_MAX, 4);
+    auto& list = def.fieldNumberLists[i];
+    list.resize(static_cast<size_t>(k));
+    for (auto& v : list) v = in.I32();
+  }
+  counts[4] = in.Count(fields, 4);
+  for (int32_t i = 0; i < counts[4]; ++i) def.fieldInitialValues[i] = in.I32();
+  return in.Good();
+}
+
+}  // namespace
+
+bool ReadTypeSection(ByteReader& in, TypeData& type, int32_t maxString) {
+  int32_t head = in.I32();
+  int32_t fields = head;
+  if (head <= -2) {
+    type.head = DatHead::WithMode;
+    type.entryNameMode = in.I32();
+  } else if (head == -1) {
+    type.head = DatHead::MinusOne;
+  } else {
+    type.head = DatHead::FieldCount;
+  }
+  if (head < 0) {
+    type.layoutMarker = head;
+    fields = in.Count(INT32_MAX, 4);
+  } else if (static_cast<size_t>(head) > in.Remaining() / 4) {
+    in.Fail();
+  }
+  if (in.Failed()) return false;
+
+  type.fieldCodes.resize(static_cast<size_t>(fields));
+  type.numberSlots = type.textSlots = 0;
+  for (int32_t& code : type.fieldCodes) {
+    code = in.I32();
+    if (code / 1000 == 1) ++type.numberSlots;
+    else if (code / 1000 == 2) ++type.textSlots;
+  }
+  // Each entry takes at least 4 bytes per slot; entries without slots take none.
+  size_t entryBytes = 4 * (static_cast<size_t>(type.numberSlots) + type.textSlots);
+  int32_t entries = in.Count(INT32_MAX, entryBytes);
+  if (in.Failed()) return false;
+  type.entryCount = entries;
+  type.numbers.resize(static_cast<size_t>(entries) * type.numberSlots);
+  type.texts.resize(static_cast<size_t>(entries) * type.textSlots);
+  size_t n = 0, t = 0;
+  for (int32_t e = 0; e < entries; ++e) {
+    for (int32_t i = 0; i < type.numberSlots; ++i) type.numbers[n++] = in.I32();
+    for (int32_t i = 0; i < type.textSlots; ++i)
+      if (!in.StringInto(maxString, type.texts[t++])) return false;
+  }
+  return in.Good();
+}
+
+DatStatus ReadDatabaseDat(std::span<uint8_t> bytes, Database& db, uint8_t& projectLayout, DatFileInfo* info,
+                          std::string_view displayName, Reporter* reporter) {
+  DatFileInfo header;
+  for (size_t i = 0; i < header.header.size() && i < bytes.size(); ++i) header.header[i] = bytes[i];
+  auto seeds = header.Seeds();
+  uint8_t checksum = header.header[2];
+  ScrambleBlock(displayName, bytes, 10, bytes.size(), seeds, ChecksumMode::None, checksum, reporter);
+
+  projectLayout = kMarkerOld;
+  if (bytes.size() <= 10) return DatStatus::Damaged;
+  header.versionMarker = bytes[10];
+  if (!IsMarker(header.versionMarker)) return DatStatus::BadVersion;
+  projectLayout = header.versionMarker;
+
+  ByteReader in(bytes, 11);
+  int32_t count = in.Count(INT32_MAX, 8);  // a section is at least a head and an entry count
+  if (in.Failed()) return DatStatus::Damaged;
+  db.types.assign(static_cast<size_t>(count), TypeData{});
+  for (TypeData& type : db.types) {
+    TypeData read;
+    if (!ReadTypeSection(in, read, kDatMaxString)) return DatStatus::Damaged;
+    type = std::move(read);
+  }
+  header.endMarker = in.U8();
+  if (in.Failed()) return DatStatus::Damaged;
+  if (info) *info = header;
+  if (!IsMarker(header.endMarker)) return DatStatus::BadEndMarker;
+
+  if (seeds[0] || seeds[1] || seeds[2]) {
+    if (!ScrambleBlock(displayName, bytes, 10, in.Position(), {}, ChecksumMode::Verify, checksum, reporter))
+      return DatStatus::ChecksumFailed;
+  }
+  return DatStatus::Ok;
+}
+
+bool ReadDatabaseProject(std::span<const uint8_t> bytes, Database& db, uint8_t projectLayout) {
+  ByteReader in(bytes);
+  int32_t count = in.Count(INT32_MAX, 16);  // name, two counts and memo take at least 16 bytes
+  if (in.Failed()) return false;
+  db.definitions.assign(static_cast<size_t>(count), TypeDefinition{});
+  for (TypeDefinition& def : db.definitions) {
+    TypeDefinition read;
+    if (!ReadDefinition(in, read, projectLayout)) return false;
+    def = std::move(read);
+  }
+  return true;
+}
+
+}  // namespace lantern
