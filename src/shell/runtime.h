@@ -18,7 +18,13 @@
 #include "platform/files.h"
 #include "platform/kit.h"
 #include "platform/reporter.h"
+#include "shell/frame_pacer.h"
+#include "shell/function_keys.h"
 #include "shell/game_random.h"
+#include "shell/input_state.h"
+#include "shell/key_config.h"
+#include "shell/launch_settings.h"
+#include "shell/screen_effects.h"
 #include "interpreter/interpreter.h"
 #include "variables/variable_store.h"
 
@@ -38,6 +44,11 @@ struct Runtime {
   DatabaseSet databases;         // user, changeable, system; the changeable one is reset every cycle
   VariableHooks* variableHooks = nullptr;  // map/interpreter values the variable space reads
   InterpreterHooks* interpreterHooks = nullptr;  // map and screen state the interpreter waits on
+  LaunchSettings launchSettings;        // Game.ini as read at start-up
+  InputMemory inputMemory;              // previous-frame input, for the edges
+  InputReplay* inputReplay = nullptr;   // records or plays back each frame's input
+  FunctionKeyMemory functionKeys;       // F4 window size, F5 level
+  FrameClock frameClock;                // internal frames per second, play-time base
 
   // ---- per game cycle (replaced by fresh defaults at every cycle) --------
   VariableStore variables;
@@ -45,6 +56,9 @@ struct Runtime {
   FrameFlags frame;                  // run state, frame abort, restarted, command count
   CommonEventList commonEvents;      // reloaded every cycle
   InterpreterRecord interpreter;     // the main event object; ResetInterpreterRecord(rt)
+  InputState input;                  // logical input, refreshed once per frame
+  KeyConfig keyConfig;               // buttons 1-3: keyboard key and pad button
+  ScreenEffects screenEffects;       // screen tint and flash
 
   // ---- per map ------------------------------------------------------------
   ParallelCommonEvents parallelCommonEvents;  // SetUpParallelCommonEvents(rt) on map load

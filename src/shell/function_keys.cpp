@@ -1,0 +1,39 @@
+#include "shell/function_keys.h"
+
+#include "platform/reporter.h"
+#include "platform/text.h"
+#include "shell/input_state.h"
+
+namespace lantern {
+
+FunctionKeyEffects HandleFunctionKeys(FunctionKeyMemory& memory, const InputState& input,
+                                      const FunctionKeyContext& context, Reporter* reporter) {
+  FunctionKeyEffects fx;
+  if (input.fnPressed[kKeyF4]) {
+    memory.windowSize = 1 - memory.windowSize;
+    bool small = context.tileSize == 16;
+    if (memory.windowSize == 0) {
+      fx.windowSize = WindowSizeChange{small ? 2 : 1, 1.0};
+    } else if (!small) {
+      fx.windowSize = WindowSizeChange{1, 2.0};
+    } else if (context.softMode) {
+      // The state still flips, so the next F4 goes back to normal.
+      if (reporter) reporter->ErrorNotice(LANTERN_SJIS("F4 : ソフトウェアモードではウィンドウサイズ変更はできません"), "");
+    } else {
+      fx.windowSize = WindowSizeChange{2, 0.5};
+    }
+  }
+  if (input.fnPressed[kKeyF5]) {
+    memory.f5Level = (memory.f5Level + 1) % 6;
+    fx.frameSkipLevel = memory.f5Level;
+  }
+  if (input.fnPressed[kKeyF8]) {
+    fx.toggleTitleMode = true;
+    fx.frameSkipLevel = memory.f5Level;
+  }
+  if (input.fnPressed[kKeyF9] && context.testPlay) fx.showVariableDump = true;
+  if (input.fnPressed[kKeyF12]) fx.returnToTitle = true;
+  return fx;
+}
+
+}  // namespace lantern
