@@ -1,0 +1,34 @@
+// Private to the renderer: the per-row blending kernels. One scalar version
+// defines the arithmetic; a vector version (chosen at run time when the
+// processor has it) computes exactly the same bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/render/renderer.h"
+
+namespace lantern::render_detail {
+
+// round(x / 255) for 0 ≤ x ≤ 65025, exactly.
+constexpr uint32_t Div255(uint32_t x) { return ((x + 128) * 257) >> 16; }
+
+struct RowBlend {
+  BlendMode mode = BlendMode::None;
+  int param = 255;          // 0–255; ignored by None
+  int bright[3] = {255, 255, 255};  // red, green, blue
+  bool useBright = false;   // false when all three are 255
+  bool perPixelAlpha = false;  // honour the source alpha and the colour key
+};
+
+// Blends `n` source pixels onto `dst`. `coverage` (optional, one byte per
+// pixel) scales each pixel's opacity further. Written pixels get alpha 255.
+void BlendRow(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, const uint8_t* coverage);
+
+// The reference arithmetic, pixel by pixel.
+void BlendRowScalar(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, const uint8_t* coverage);
+
+// The vector kernel for 8-pixel groups; handles n - n % 8 pixels and returns
+// that count (0 when the processor lacks the instructions).
+int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, const uint8_t* coverage);
+
+}  // namespace lantern::render_detail

@@ -1,0 +1,173 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "platform/render/images.h"
+#include "platform/render/renderer_state.h"
+
+namespace lantern {
+
+bool IsOpaque(RenderImage& image) {
+  if (image.opaque < 0) {
+    bool opaque = true;
+    for (uint32_t p : image.surface.pixels) {
+      if ((p >> 24) != 255 || (p & 0x00FFFFFFu) == kColourKey) {
+        opaque = false;
+        break;
+      }
+    }
+    image.opaque = opaque ? 1 : 0;
+  }
+  return image.opaque == 1;
+}
+
+int Renderer::State::AddGraphic(RenderGraphic g) {
+  // Handles are not reused soon, so a stale handle kept by mistake finds
+  // nothing instead of someone else's image.
+  for (;;) {
+    const int h = nextHandle;
+    nextHandle = nextHandle == INT_MAX ? 1 : nextHandle + 1;
+    if (!graphics.count(h)) {
+      graphics.emplace(h, std::move(g));
+      return h;
+    }
+  }
+}
+
+render_detail::RowBlend Renderer::State::MakeBlend(bool transparent, RenderImage& source) const {
+  render_detail::RowBlend b;
+  b.mode = mode;
+  b.param = param;
+  std::copy(bright, bright + 3, b.bright);
+  b.useBright = bright[0] != 255 || bright[1] != 255 || bright[2] != 255;
+  b.perPixelAlpha = transparent && !IsOpaque(source);
+  return b;
+}
+
+Renderer::Renderer() : state_(std::make_unique<State>()) {
+  state_->screen = std::make_shared<RenderImage>();
+  state_->screen->surface = Surface(kScreenWidth, kScreenHeight, 0xFF000000u);
+}
+
+Renderer::~Renderer() = default;
+Renderer::Renderer(Renderer&&) noexcept = default;
+Renderer& Renderer::operator=(Renderer&&) noexcept = default;
+
+int Renderer::CreateGraphic(Surface image) {
+  if (image.width <= 0 || image.height <= 0 ||
+      image.pixels.size() != static_cast<size_t>(image.width) * image.height)
+    return -1;
+  auto img = std::make_shared<RenderImage>();
+  img->surface = std::move(image);
+  RenderGraphic g;
+  g.w = img->surface.width;
+  g.h = img->surface.height;
+  g.image = std::move(img);
+  return state_->AddGraphic(std::move(g));
+}
+
+int Renderer::LoadGraphic(std::span<const uint8_t> bytes, std::string* error) {
+  Surface s;
+  std::string why;
+  if (!DecodeImage(bytes, s, why)) {
+    if (error) *error = why;
+    return -1;
+  }
+  return CreateGraphic(std::move(s));
+}
+
+int Renderer::DeriveGraphic(int x, int y, int w, int h, int parent) {
+  const RenderGraphic* p = state_->Find(parent);
+  if (!p || w <= 0 || h <= 0 || x < 0 || y < 0 || x > p->w - w || y > p->h - h) return -1;
+  RenderGraphic g;
+  g.image = p->image;
+  g.x = p->x + x;
+  g.y = p->y + y;
+  g.w = w;
+  g.h = h;
+  return state_->AddGraphic(std::move(g));
+}
+
+int Renderer::MakeScreen(int w, int h) {
+  if (w <= 0 || h <= 0 || w > kMaxImageDimension || h > kMaxImageDimension ||
+      int64_t{w} * h > kMaxImagePixels)
+    return -1;
+  const int handle = CreateGraphic(Surface(w, h, 0xFF000000u));
+  if (handle > 0) state_->graphics[handle].drawable = true;
+  return handle;
+}
+
+int Renderer::CaptureScreen(int x1, int y1, int x2, int y2) {
+  const Surface& t = state_->TargetImage().surface;
+  x1 = std::max(x1, 0);
+  y1 = std::max(y1, 0);
+  x2 = std::min(x2, t.width);
+  y2 = std::min(y2, t.height);
+  if (x2 <= x1 || y2 <= y1) return -1;
+  Surface copy(x2 - x1, y2 - y1, 0);
+  for (int y = y1; y < y2; ++y) std::copy(t.Row(y) + x1, t.Row(y) + x2, copy.Row(y - y1));
+  return CreateGraphic(std::move(copy));
+}
+
+bool Renderer::DeleteGraphic(int handle) {
+  if (!state_->graphics.erase(handle)) return false;
+  if (state_->target == handle) state_->target = kScreenTarget;
+  return true;
+}
+
+void Renderer::DeleteAllGraphics() {
+  state_->graphics.clear();
+  state_->target = kScreenTarget;
+}
+
+GraphicSize Renderer::SizeOf(int handle) const {
+  const RenderGraphic* g = state_->Find(handle);
+  return g ? GraphicSize{g->w, g->h} : GraphicSize{};
+}
+
+bool Renderer::IsGraphic(int handle) const { return state_->Find(handle) != nullptr; }
+
+int Renderer::GraphicCount() const { return static_cast<int>(state_->graphics.size()); }
+
+bool Renderer::SetDrawTarget(int handle) {
+  if (handle != kScreenTarget) {
+    const RenderGraphic* g = state_->Find(handle);
+    if (!g || !g->drawable) return false;
+  }
+  state_->target = handle;
+  return true;
+}
+
+int Renderer::DrawTarget() const { return state_->target; }
+
+Surface& Renderer::Target() {
+  RenderImage& img = state_->TargetImage();
+  img.opaque = -1;  // the caller may draw anything into it
+  return img.surface;
+}
+
+const Surface& Renderer::Screen() const { return state_->screen->surface; }
+
+void Renderer::SetBlendMode(BlendMode mode, int param) {
+  state_->mode = mode;
+  state_->param = std::clamp(param, 0, 255);
+}
+
+BlendMode Renderer::CurrentBlendMode() const { return state_->mode; }
+
+int Renderer::BlendParam() const { return state_->param; }
+
+void Renderer::SetDrawBright(int r, int g, int b) {
+  state_->bright[0] = std::clamp(r, 0, 255);
+  state_->bright[1] = std::clamp(g, 0, 255);
+  state_->bright[2] = std::clamp(b, 0, 255);
+}
+
+void Renderer::Clear(uint32_t colour) {
+  RenderImage& img = state_->TargetImage();
+  std::fill(img.surface.pixels.begin(), img.surface.pixels.end(), colour | 0xFF000000u);
+  img.opaque = -1;
+}
+
+}  // namespace lantern
