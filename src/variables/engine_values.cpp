@@ -13,11 +13,6 @@ EngineValues DefaultEngineValues(int tileSize) {
   return v;
 }
 
-bool VariableHooks::MainEventRunning(const Runtime& rt) { return rt.engine.mainEventRunning; }
-
-void VariableHooks::SetButtonKey(Runtime& rt, int entry, int32_t code, bool pad) {
-  if (entry < 0 || entry > 2) return;
-  (pad ? rt.engine.padButtons : rt.engine.keyboardKeys)[entry] = code;
-}
+bool VariableHooks::MainEventRunning(const Runtime& rt) { return rt.interpreter.main.IsRunning(); }
 
 }  // namespace lantern

@@ -55,7 +55,6 @@ struct EngineValues {
   int32_t messageDelay = 1;         // 10
   int32_t typingSpeed = 1000000;    // 11
   int32_t messageWindowOpen = 0;    // 12 (read-only; kept current by the message window)
-  bool mainEventRunning = false;    // 13 (read-only; kept current by the main interpreter)
   uint8_t choiceFrameMode = 1;      // 14
   int32_t keyRepeatDelay = 16;      // 15, at least 1
   int32_t keyRepeatInterval = 5;    // 16, at least 1
@@ -69,8 +68,7 @@ struct EngineValues {
   int32_t lastLoadedSlot = 0;       // 25
   int32_t playSeconds = 0;          // 29
   int32_t playMillis = 0;           // 30
-  int32_t logicFps = 0;             // 31 (read-only; kept current by the frame counter)
-  int32_t drawnFps = 0;             // 32 (read-only; kept current by the frame counter)
+  int32_t drawnFps = 0;             // 32 (read-only; kept current by the frame statistics)
   int32_t frameSkipWritten = 0;     // 33 as written
   int32_t frameSkipLevel = 0;       // effective level: 33 clamped into 0–5
   int16_t playerShadow = 0;         // 36
@@ -79,8 +77,6 @@ struct EngineValues {
   int16_t textEntryX = 150;         // 40: T·4.7
   int16_t textEntryY = 400;         // 41: T·12.5
   std::array<int32_t, 6> download{};  // 43–48 (read-only; kept current by the download)
-  std::array<int32_t, 3> keyboardKeys{44, 45, 46};  // 52–54: Z, X, C
-  std::array<int32_t, 3> padButtons{301, 302, 303}; // 55–57
   int32_t confirmRepeat = 0;        // 59
   int32_t cancelRepeat = 0;         // 60
   int32_t fogImage = -1;            // 61
@@ -91,9 +87,10 @@ struct EngineValues {
   int32_t panoramaImage = -1;       // 66
   int32_t panoramaSpeedX = 0;       // 67
   int32_t panoramaSpeedY = 0;       // 68
+  int32_t mouseX = 0;               // 71 (kept current by the input state)
+  int32_t mouseY = 0;               // 72 (kept current by the input state)
   int32_t mouseOperation = 0;       // 73
   bool mouseVisible = true;         // 74
-  bool softMode = false;            // 85 (read-only; kept current by the launch settings)
   std::array<int32_t, 5> followerShadows{-1, -1, -1, -1, -1};  // 87–91
 };
 
@@ -104,9 +101,10 @@ EngineValues DefaultEngineValues(int tileSize);
 enum class CharacterField { PreciseX, PreciseY, Height };
 
 // What the variable space needs from the subsystems that own the map, the
-// characters and the running interpreter. The defaults describe "no map
-// loaded, nothing running"; the runtime installs a subclass once those
-// subsystems exist (`Runtime::variableHooks`, may be null).
+// characters, the key configuration and the running interpreter. The
+// defaults describe "no map loaded" and read what the runtime's records show
+// directly; the runtime installs a subclass (`Runtime::variableHooks`, may be
+// null: then the defaults apply).
 class VariableHooks {
  public:
   virtual ~VariableHooks() = default;
@@ -123,12 +121,13 @@ class VariableHooks {
   virtual void SetCharacter(Runtime&, int place, CharacterField, int32_t value) {}
   // Image file name of the player (0) or follower 1–5; empty when there is none.
   virtual std::string CharacterImage(Runtime&, int follower) { return {}; }
-  // Assigns a keyboard key (100–255) or pad button (301–308, 0 none) to a
-  // key-configuration entry 0–2, with the swap and range rules of the key
-  // configuration. The default stores without swapping.
-  virtual void SetButtonKey(Runtime& rt, int entry, int32_t code, bool pad);
-  // Display names of a keyboard key / pad button for system strings 1–6.
-  virtual std::string KeyName(Runtime&, int32_t keyCode) { return {}; }
+  // The key configuration `rt.keyConfig` (system variables 52–57, system
+  // strings 1–6): assigning a keyboard code (100–255) or pad code (301–308)
+  // to button 0–2 with the configuration's swap and range rules, and the
+  // Shift-JIS name of the assigned key. The defaults ignore the assignment
+  // and have no names (RuntimeVariableHooks provides both).
+  virtual void SetButtonKey(Runtime&, int button, int32_t code, bool keyboard) {}
+  virtual std::string GetButtonKeyName(Runtime&, int button, bool keyboard) { return {}; }
   static constexpr int kPlayer = -2;
 };
 

@@ -1,0 +1,237 @@
+// Decoding of VariableIds for the four access operations. The number ranges do
+// not overlap, so the tests below may run in any order; the hot ranges (the
+// variable sets) come first.
+#include "variables/variable_access.h"
+
+#include <string>
+
+#include "platform/text.h"
+#include "shell/runtime.h"
+#include "variables/variable_internal.h"
+
+namespace lantern {
+namespace {
+
+// Inclusive range test without overflow.
+constexpr bool In(int32_t id, int32_t lo, int32_t hi) { return id >= lo && id <= hi; }
+
+constexpr bool IsDatabaseId(int32_t id) {
+  return In(id, 1000000000, 1199999999) || In(id, 1300000000, 1399999999);
+}
+
+template <typename T>
+void GrowTo(std::vector<T>& v, size_t index) {
+  if (v.size() <= index) v.resize(index + 1);
+}
+
+// Takes the one-shot map override: the map for this access (resolved lazily
+// to the current map when the override was unset) and resets it.
+struct MapChoice {
+  int32_t map;
+  int32_t Resolve(const Runtime& rt) const {
+    if (map >= 0) return map;
+    return rt.variableHooks ? rt.variableHooks->CurrentMap(rt) : 0;
+  }
+};
+MapChoice TakeOverride(Runtime& rt) {
+  MapChoice c{rt.variables.mapOverride};
+  rt.variables.mapOverride = -1;
+  return c;
+}
+
+const std::string& RetiredReadText() {
+  return LANTERN_SJIS("読込先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数]です、読み込めません");
+}
+
+int32_t ReadMapSelf(const VariableStore& s, int32_t map, int32_t id) {
+  int32_t e = (id % 100000) / 10, n = id % 10;
+  if (map < 0 || static_cast<size_t>(map) >= s.mapSelf.size()) return 0;
+  const auto& events = s.mapSelf[map];
+  if (static_cast<size_t>(e) >= events.size()) return 0;
+  const auto& slots = events[e];
+  return static_cast<size_t>(n) < slots.size() ? slots[n] : 0;
+}
+
+void WriteMapSelf(VariableStore& s, int32_t map, int32_t id, int32_t value) {
+  if (map < 0) return;  // no map loaded: nothing to hold the value
+  int32_t e = (id % 100000) / 10, n = id % 10;
+  GrowTo(s.mapSelf, map);
+  auto& events = s.mapSelf[map];
+  GrowTo(events, e);
+  auto& slots = events[e];
+  GrowTo(slots, n);
+  slots[n] = value;
+}
+
+bool IsCommonStringSlot(int32_t slot) { return slot >= 5 && slot <= 9; }
+
+uint32_t ClockMillis(Runtime& rt) { return rt.kit.clock ? rt.kit.clock->Millis() : 0; }
+
+}  // namespace
+
+int32_t ReadInt(Runtime& rt, int32_t id, Database* altChangeable) {
+  MapChoice map = TakeOverride(rt);
+  VariableStore& s = rt.variables;
+  if (In(id, 2000000, 2999999)) {
+    uint32_t set = static_cast<uint32_t>(id - 2000000) / 100000, i = static_cast<uint32_t>(id) % 100000;
+    if (set >= s.sets.size() || i >= s.sets[set].size()) return 0;
+    return s.sets[set][i];
+  }
+  if (In(id, 1500000, 1599999)) {
+    NoticeWithLocation(rt, RetiredReadText());
+    return 0;
+  }
+  if (id < 1000000) return id;
+  if (In(id, 1000000, 1499999)) return ReadMapSelf(s, map.Resolve(rt), id);
+  if (In(id, 15000000, 15999999)) {
+    int32_t c = (id % 1000000) / 100, n = id % 100;
+    if (IsCommonStringSlot(n) || static_cast<size_t>(c) >= s.commonSelfInts.size()) return 0;
+    const auto& slots = s.commonSelfInts[c];
+    return static_cast<size_t>(n) < slots.size() ? slots[n] : 0;
+  }
+  if (In(id, 3000000, 3999999)) {
+    NoticeWithLocation(rt, FillTemplate(LANTERN_SJIS("「変数」呼び出し時の呼び出しIDが不適切です => ID %d"),
+                                        {std::to_string(id)}));
+    return -1;
+  }
+  if (In(id, 8000000, 8999999)) {
+    uint32_t n = static_cast<uint32_t>(id % 8000000);
+    uint32_t state = rt.random(GameRandom::kAdvance, 0, ClockMillis(rt));
+    return static_cast<int32_t>(state % (n + 1));
+  }
+  if (In(id, 9000000, 9099999)) return ReadSystemVariable(rt, id % 1000000);
+  if (In(id, 9100000, 9189999)) return ReadCharacter(rt, id);
+  if (IsDatabaseId(id)) return ReadDatabaseInt(rt, id, altChangeable);
+  return 0;
+}
+
+std::string ReadString(Runtime& rt, int32_t id, Database* altChangeable) {
+  // String reads leave the map override alone: no string lives in a
+  // map-event self variable.
+  const VariableStore& s = rt.variables;
+  if (In(id, 3000000, 3999999)) {
+    size_t i = static_cast<size_t>(id % 1000000);
+    return i < s.strings.size() ? s.strings[i] : std::string();
+  }
+  if (In(id, 1500000, 1599999)) {
+    NoticeWithLocation(rt, RetiredReadText());
+    return std::string(kErrorText);
+  }
+  if (In(id, 15000000, 15999999)) {
+    int32_t c = (id % 1000000) / 100, n = id % 100;
+    if (!IsCommonStringSlot(n)) return std::string(kErrorText);
+    if (static_cast<size_t>(c) >= s.commonSelfStrings.size()) return {};
+    const auto& slots = s.commonSelfStrings[c];
+    return static_cast<size_t>(n - 5) < slots.size() ? slots[n - 5] : std::string();
+  }
+  if (In(id, 9900000, 9999999)) return ReadSystemString(rt, id % 100000);
+  if (IsDatabaseId(id)) return ReadDatabaseString(rt, id, altChangeable);
+  return std::string(kErrorText);
+}
+
+void WriteInt(Runtime& rt, int32_t id, int32_t value) {
+  MapChoice map = TakeOverride(rt);
+  VariableStore& s = rt.variables;
+  if (In(id, 2000000, 2999999)) {
+    uint32_t set = static_cast<uint32_t>(id - 2000000) / 100000, i = static_cast<uint32_t>(id) % 100000;
+    GrowTo(s.sets, set);
+    GrowTo(s.sets[set], i);
+    s.sets[set][i] = value;
+    return;
+  }
+  if (In(id, 1500000, 1599999)) {
+    NoticeWithLocation(rt, LANTERN_SJIS("格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です、格納できません"));
+    return;
+  }
+  if (id < 1000000) {
+    NoticeWithLocation(rt, FillTemplate(LANTERN_SJIS("格納先IDが1000000未満です => %d"), {std::to_string(id)}));
+    return;
+  }
+  if (In(id, 1000000, 1499999)) return WriteMapSelf(s, map.Resolve(rt), id, value);
+  if (In(id, 15000000, 15999999)) {
+    int32_t c = (id % 1000000) / 100, n = id % 100;
+    if (IsCommonStringSlot(n)) {
+      NoticePlain(rt, LANTERN_SJIS("整数をコモンセルフの文字列域に代入しようとしました"));
+      return;
+    }
+    GrowTo(s.commonSelfInts, c);
+    GrowTo(s.commonSelfInts[c], n);
+    s.commonSelfInts[c][n] = value;
+    return;
+  }
+  if (In(id, 9000000, 9099999)) return WriteSystemVariable(rt, id % 1000000, value);
+  if (In(id, 9100000, 9189999)) return WriteCharacter(rt, id, value);
+  if (In(id, 1100000000, 1199999999)) return WriteDatabaseInt(rt, id, value);
+  IntWriteError(rt, id, value);
+}
+
+void WriteString(Runtime& rt, int32_t id, std::string_view value) {
+  TakeOverride(rt);
+  VariableStore& s = rt.variables;
+  if (In(id, 3000000, 3999999)) {
+    size_t i = static_cast<size_t>(id % 1000000);
+    GrowTo(s.strings, i);
+    s.strings[i].assign(value);
+    return;
+  }
+  if (In(id, 1500000, 1599999)) {
+    NoticeWithLocation(rt, LANTERN_SJIS("格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です､格納できません"));
+    return;
+  }
+  if (In(id, 15000000, 15999999)) {
+    int32_t c = (id % 1000000) / 100, n = id % 100;
+    if (!IsCommonStringSlot(n)) {
+      NoticeWithLocation(rt, LANTERN_SJIS("文字列をコモンセルフの整数域に代入しようとしました"));
+      return;
+    }
+    GrowTo(s.commonSelfStrings, c);
+    GrowTo(s.commonSelfStrings[c], n - 5);
+    s.commonSelfStrings[c][n - 5].assign(value);
+    return;
+  }
+  if (In(id, 1100000000, 1199999999)) return WriteDatabaseString(rt, id, value);
+  StringWriteError(rt, id, value);
+}
+
+void SetMapOverride(Runtime& rt, int32_t mapNumber) { rt.variables.mapOverride = mapNumber; }
+
+// ---- notices -----------------------------------------------------------------
+
+std::string FillTemplate(std::string_view tmpl, std::initializer_list<std::string_view> pieces) {
+  std::string out;
+  out.reserve(tmpl.size() + 16);
+  auto next = pieces.begin();
+  for (size_t i = 0; i < tmpl.size(); ++i) {
+    if (tmpl[i] == '%' && i + 1 < tmpl.size() && (tmpl[i + 1] == 'd' || tmpl[i + 1] == 's') &&
+        next != pieces.end()) {
+      out.append(*next++);
+      ++i;
+    } else {
+      out.push_back(tmpl[i]);
+    }
+  }
+  return out;
+}
+
+void NoticeWithLocation(Runtime& rt, const std::string& line1) {
+  if (!rt.reporter) return;
+  std::string line2 = rt.variableHooks ? rt.variableHooks->LocationLine(rt) : std::string();
+  rt.reporter->ErrorNotice(line1, line2);
+}
+
+void NoticePlain(Runtime& rt, const std::string& line1) {
+  if (rt.reporter) rt.reporter->ErrorNotice(line1, {});
+}
+
+void IntWriteError(Runtime& rt, int32_t id, int32_t value) {
+  NoticeWithLocation(rt, FillTemplate(LANTERN_SJIS("格納先 %d 代入値 %d  変数処理:エラー、代入できません"),
+                                      {std::to_string(id), std::to_string(value)}));
+}
+
+void StringWriteError(Runtime& rt, int32_t id, std::string_view value) {
+  NoticeWithLocation(
+      rt, FillTemplate(LANTERN_SJIS("格納先 %d 代入値「%s」  文字列操作：「文字列」を格納すべき場所に「変数」を代入しようとしました"),
+                       {std::to_string(id), value}));
+}
+
+}  // namespace lantern

@@ -1,0 +1,65 @@
+// A runtime for variable-space tests: a recording reporter and hooks that
+// stand in for the map (a current map, a character list) and the
+// interpreter's location line.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "shell/runtime.h"
+#include "support/recording_reporter.h"
+#include "variables/variable_access.h"
+
+namespace lantern::testing {
+
+struct FakeCharacter {
+  int32_t preciseX = 0, preciseY = 0, height = 0;
+};
+
+class FakeHooks : public VariableHooks {
+ public:
+  int32_t currentMap = 0;
+  std::map<int32_t, int> eventPlaces;  // map-event number -> place
+  std::map<int, FakeCharacter> characters;  // place (or kPlayer) -> fields
+  std::map<int, std::string> images;
+  std::string location = "LOC";
+
+  int32_t CurrentMap(const Runtime&) override { return currentMap; }
+  std::string LocationLine(const Runtime&) override { return location; }
+  int FindMapEvent(Runtime&, int32_t e) override {
+    auto it = eventPlaces.find(e);
+    return it == eventPlaces.end() ? -1 : it->second;
+  }
+  int32_t GetCharacter(Runtime&, int place, CharacterField f) override {
+    const FakeCharacter& c = characters[place];
+    return f == CharacterField::PreciseX ? c.preciseX : f == CharacterField::PreciseY ? c.preciseY : c.height;
+  }
+  void SetCharacter(Runtime&, int place, CharacterField f, int32_t v) override {
+    FakeCharacter& c = characters[place];
+    (f == CharacterField::PreciseX ? c.preciseX : f == CharacterField::PreciseY ? c.preciseY : c.height) = v;
+  }
+  std::string CharacterImage(Runtime&, int follower) override {
+    auto it = images.find(follower);
+    return it == images.end() ? std::string() : it->second;
+  }
+};
+
+// Owns the runtime with its reporter and hooks wired in.
+struct VarFixture {
+  RecordingReporter reporter;
+  FakeHooks hooks;
+  Runtime rt;
+  VarFixture() {
+    rt.reporter = &reporter;
+    rt.variableHooks = &hooks;
+  }
+  // Notices as "line1 | line2" (UTF-8), then forgets them.
+  std::vector<std::string> TakeNotices() {
+    std::vector<std::string> out;
+    for (auto& [a, b] : reporter.notices) out.push_back(a + " | " + b);
+    reporter.notices.clear();
+    return out;
+  }
+};
+
+}  // namespace lantern::testing
