@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "data/game_text_format.h"
 #include "platform/text.h"
 #include "shell/runtime.h"
 #include "variables/variable_internal.h"
@@ -90,8 +91,7 @@ int32_t ReadInt(Runtime& rt, int32_t id, Database* altChangeable) {
     return static_cast<size_t>(n) < slots.size() ? slots[n] : 0;
   }
   if (In(id, 3000000, 3999999)) {
-    NoticeWithLocation(rt, FillTemplate(LANTERN_SJIS("「変数」呼び出し時の呼び出しIDが不適切です => ID %d"),
-                                        {std::to_string(id)}));
+    NoticeWithLocation(rt, FormatGameText(LANTERN_SJIS("「変数」呼び出し時の呼び出しIDが不適切です => ID %d"), id));
     return -1;
   }
   if (In(id, 8000000, 8999999)) {
@@ -144,7 +144,7 @@ void WriteInt(Runtime& rt, int32_t id, int32_t value) {
     return;
   }
   if (id < 1000000) {
-    NoticeWithLocation(rt, FillTemplate(LANTERN_SJIS("格納先IDが1000000未満です => %d"), {std::to_string(id)}));
+    NoticeWithLocation(rt, FormatGameText(LANTERN_SJIS("格納先IDが1000000未満です => %d"), id));
     return;
   }
   if (In(id, 1000000, 1499999)) return WriteMapSelf(s, map.Resolve(rt), id, value);
@@ -197,22 +197,6 @@ void SetMapOverride(Runtime& rt, int32_t mapNumber) { rt.variables.mapOverride =
 
 // ---- notices -----------------------------------------------------------------
 
-std::string FillTemplate(std::string_view tmpl, std::initializer_list<std::string_view> pieces) {
-  std::string out;
-  out.reserve(tmpl.size() + 16);
-  auto next = pieces.begin();
-  for (size_t i = 0; i < tmpl.size(); ++i) {
-    if (tmpl[i] == '%' && i + 1 < tmpl.size() && (tmpl[i + 1] == 'd' || tmpl[i + 1] == 's') &&
-        next != pieces.end()) {
-      out.append(*next++);
-      ++i;
-    } else {
-      out.push_back(tmpl[i]);
-    }
-  }
-  return out;
-}
-
 void NoticeWithLocation(Runtime& rt, const std::string& line1) {
   if (!rt.reporter) return;
   std::string line2 = rt.variableHooks ? rt.variableHooks->LocationLine(rt) : std::string();
@@ -224,14 +208,14 @@ void NoticePlain(Runtime& rt, const std::string& line1) {
 }
 
 void IntWriteError(Runtime& rt, int32_t id, int32_t value) {
-  NoticeWithLocation(rt, FillTemplate(LANTERN_SJIS("格納先 %d 代入値 %d  変数処理:エラー、代入できません"),
-                                      {std::to_string(id), std::to_string(value)}));
+  NoticeWithLocation(rt, FormatGameText(LANTERN_SJIS("格納先 %d 代入値 %d  変数処理:エラー、代入できません"), id, value));
 }
 
 void StringWriteError(Runtime& rt, int32_t id, std::string_view value) {
+  std::string text(value);
   NoticeWithLocation(
-      rt, FillTemplate(LANTERN_SJIS("格納先 %d 代入値「%s」  文字列操作：「文字列」を格納すべき場所に「変数」を代入しようとしました"),
-                       {std::to_string(id), value}));
+      rt, FormatGameText(LANTERN_SJIS("格納先 %d 代入値「%s」  文字列操作：「文字列」を格納すべき場所に「変数」を代入しようとしました"),
+                         id, text.c_str()));
 }
 
 }  // namespace lantern

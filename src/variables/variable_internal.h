@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -10,10 +9,6 @@ namespace lantern {
 
 struct Runtime;
 struct Database;
-
-// Fills "%d"/"%s" of a Shift-JIS template in order with the given pieces
-// (Shift-JIS has no '%' among its trail bytes, so the search is safe).
-std::string FillTemplate(std::string_view sjisTemplate, std::initializer_list<std::string_view> pieces);
 
 // Error notice with the interpreter's location as second line, or an empty one.
 void NoticeWithLocation(Runtime& rt, const std::string& line1);
