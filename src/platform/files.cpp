@@ -116,8 +116,7 @@ bool FileLayer::Exists(std::string_view gamePath) const {
   auto parts = SplitPath(gamePath);
   if (!parts) return false;
   if (archives_) {
-    std::vector<uint8_t> out;
-    switch (archives_->Read(*parts, out)) {
+    switch (archives_->Exists(*parts)) {
       case ArchiveLayer::Lookup::Found: return true;
       case ArchiveLayer::Lookup::Missing: return false;
       case ArchiveLayer::Lookup::NotCovered: break;

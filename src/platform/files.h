@@ -29,6 +29,11 @@ class ArchiveLayer {
   virtual Lookup List(const std::vector<std::string>& parts, std::vector<std::string>& names) {
     return Lookup::NotCovered;
   }
+  // Whether a file or directory is there, without reading it.
+  virtual Lookup Exists(const std::vector<std::string>& parts) {
+    std::vector<uint8_t> out;
+    return Read(parts, out);
+  }
 };
 
 struct WriteResult {

@@ -81,6 +81,8 @@ class Archive {
 
   // A whole file, decompressed when needed.
   bool Read(const Entry& file, std::vector<uint8_t>& out, std::string* error) const;
+  // True when the file's stored bytes lie inside the archive file.
+  bool DataInFile(const Entry& file, std::string* error) const;
   // Part of a stored (uncompressed) file, unscrambled.
   bool ReadStored(const Entry& file, uint64_t pos, std::span<uint8_t> out) const;
 
@@ -109,8 +111,5 @@ class Archive {
   size_t entrySize_ = 44;
   std::unordered_map<uint32_t, Index> indexes_;  // by directory entry offset, built on first use
 };
-
-// Lookup key of an index: parity, unit count and the padded upper-cased name.
-std::string IndexKey(const NameKey& key);
 
 }  // namespace lantern::archive
