@@ -4,6 +4,11 @@
 
 namespace lantern::tool {
 
+int RunBuildCommand(int argc, char** argv);
+int RunDumpCommand(int argc, char** argv);
+int RunPackCommand(int argc, char** argv);
+int RunUnpackCommand(int argc, char** argv);
+
 namespace {
 int RunVersion(int, char**) {
   std::puts("lantern-tool 0.1.0");
@@ -14,6 +19,10 @@ int RunVersion(int, char**) {
 std::span<const Command> Commands() {
   static const Command kCommands[] = {
       {"version", "print the tool's version", RunVersion},
+      {"build", "build a game's files from JSON sources", RunBuildCommand},
+      {"dump", "turn a game's files into JSON sources", RunDumpCommand},
+      {"pack", "pack a folder into an archive (Data -> Data.zarn)", RunPackCommand},
+      {"unpack", "write an archive's files into a folder", RunUnpackCommand},
   };
   return kCommands;
 }
