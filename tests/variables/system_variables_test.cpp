@@ -54,8 +54,9 @@ TEST(SystemVariables, WidthsAndClamps) {
       {14, -1, 255},      {0, INT32_MIN, INT32_MIN}, {33, 9, 9},    {87, -7, -7},     {25, 3, 3},
       {59, 1, 1},         {71, 100, 100},      {74, 2, 0},          {74, 1, 1},
   };
+  VarFixture f;
   for (auto [n, written, back] : cases) {
-    VarFixture f;
+    f.rt.engine = EngineValues{};
     WriteInt(f.rt, Sys(n), written);
     EXPECT_EQ(ReadInt(f.rt, Sys(n)), back) << n << " <- " << written;
   }

@@ -181,8 +181,9 @@ TEST(VariableStore, ErrorsShowTheirTextsAndKeepTheFallbacks) {
       {"string write to a map-event self variable", [&](Runtime& rt) { WriteString(rt, 1000000, "z"); },
        "格納先 1000000 代入値「z」  文字列操作：「文字列」を格納すべき場所に「変数」を代入しようとしました | LOC"},
   };
+  VarFixture f;
   for (const Case& c : cases) {
-    VarFixture f;
+    ClearStore(f.rt.variables);
     c.op(f.rt);
     EXPECT_EQ(f.TakeNotices(), std::vector<std::string>{c.notice}) << c.what;
     EXPECT_TRUE(f.rt.variables.sets.empty() && f.rt.variables.strings.empty()) << c.what;

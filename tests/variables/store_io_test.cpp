@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "data/byte_reader.h"
+#include "platform/text.h"
+#include "variables/variable_test_support.h"
+
+namespace lantern {
+namespace {
+
+using testing::VarFixture;
+
+std::span<const uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+void ExpectSameStore(const VariableStore& a, const VariableStore& b) {
+  EXPECT_EQ(a.mapSelf, b.mapSelf);
+  EXPECT_EQ(a.sets, b.sets);
+  EXPECT_EQ(a.strings, b.strings);
+  EXPECT_EQ(a.commonSelfInts, b.commonSelfInts);
+  EXPECT_EQ(a.commonSelfStrings, b.commonSelfStrings);
+}
+
+// A store with something in every area.
+void Fill(VarFixture& f) {
+  f.hooks.currentMap = 2;
+  WriteInt(f.rt, 1000000 + 3 * 10 + 9, -1);
+  f.hooks.currentMap = 0;
+  WriteInt(f.rt, 1000000 + 0 * 10 + 1, 5);
+  WriteInt(f.rt, 2000004, 40);
+  WriteInt(f.rt, 2300002, INT32_MIN);
+  WriteString(f.rt, 3000000, Utf8ToSjis("名前"));
+  WriteString(f.rt, 3000003, "abc");
+  WriteInt(f.rt, 15000000 + 2 * 100 + 99, 77);
+  WriteString(f.rt, 15000000 + 4 * 100 + 9, "nine");
+  f.rt.random(GameRandom::kSet, 0xDEADBEEF, 0);
+}
+
+TEST(StoreIo, RoundTripRestoresEveryAreaAndTheRandomState) {
+  VarFixture f;
+  Fill(f);
+  std::string bytes;
+  SaveStore(f.rt, f.rt.variables, bytes);
+
+  VarFixture g;
+  ByteReader in(Bytes(bytes));
+  ASSERT_TRUE(LoadStore(g.rt, g.rt.variables, in, true));
+  EXPECT_EQ(in.Remaining(), 0u);
+  ExpectSameStore(f.rt.variables, g.rt.variables);
+  EXPECT_EQ(g.rt.random(GameRandom::kRead, 0, 0), 0xDEADBEEFu);
+
+  VarFixture h;
+  h.rt.random(GameRandom::kSet, 1, 0);
+  ByteReader again(Bytes(bytes));
+  ASSERT_TRUE(LoadStore(h.rt, h.rt.variables, again, false));
+  EXPECT_EQ(h.rt.random(GameRandom::kRead, 0, 0), 1u);
+}
+
+TEST(StoreIo, ByteLayout) {
+  VarFixture f;
+  f.rt.random(GameRandom::kSet, 0x01020304, 0);
+  WriteInt(f.rt, 1000001, 2);         // map 0, event 0, slot 1
+  WriteInt(f.rt, 2000000, -1);        // set 0, index 0
+  WriteString(f.rt, 3000000, "ab");   // string 0
+  WriteInt(f.rt, 15000001, 3);        // common event 0, slot 1
+  WriteString(f.rt, 15000005, "");    // common event 0, slot 5
+  std::string bytes;
+  SaveStore(f.rt, f.rt.variables, bytes);
+  const std::string expected = std::string(
+      "\x04\x03\x02\x01"                                  // random state
+      "\x01\0\0\0" "\x01\0\0\0" "\x02" "\0\0\0\0" "\x02\0\0\0"  // 1 map, 1 event, 2 slots
+      "\x01\0\0\0" "\x01\0\0\0" "\xff\xff\xff\xff"        // 1 set of 1
+      "\x01\0\0\0" "\x03\0" "ab\0"                        // 1 string, length with NUL
+      "\x01\0\0\0" "\x02" "\0\0\0\0" "\x03\0\0\0"         // common integers
+      "\x01\0\0\0" "\x01" "\x01\0" "\0",                  // common strings
+      4 + 4 + 4 + 1 + 8 + 4 + 4 + 4 + 4 + 2 + 3 + 4 + 1 + 8 + 4 + 1 + 2 + 1);
+  EXPECT_EQ(bytes, expected);
+}
+
+TEST(StoreIo, TruncatedDataFailsWithoutTouchingTheStore) {
+  VarFixture f;
+  Fill(f);
+  std::string bytes;
+  SaveStore(f.rt, f.rt.variables, bytes);
+  VarFixture g;
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    ClearStore(g.rt.variables);
+    WriteInt(g.rt, 2000000, 9);
+    std::string cut = bytes.substr(0, n);
+    ByteReader in(Bytes(cut));
+    EXPECT_FALSE(LoadStore(g.rt, g.rt.variables, in, true)) << n;
+    EXPECT_EQ(ReadInt(g.rt, 2000000), 9) << n;
+  }
+}
+
+TEST(StoreIo, NegativeAndOversizedCountsFail) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  };
+  const std::string seed("\0\0\0\0", 4), zero("\0\0\0\0", 4);
+  const std::vector<Case> cases = {
+      {"negative map count", seed + "\xff\xff\xff\xff"},
+      {"huge map count", seed + "\xff\xff\xff\x7f"},
+      {"negative event count", seed + std::string("\x01\0\0\0", 4) + "\xfe\xff\xff\xff"},
+      {"negative set count", seed + zero + "\xff\xff\xff\xff"},
+      {"huge set length", seed + zero + std::string("\x01\0\0\0", 4) + "\x00\x00\x00\x40"},
+      {"negative string length", seed + zero + zero + std::string("\x01\0\0\0", 4) + "\xff\xff"},
+      {"negative common count", seed + zero + zero + zero + "\x80\x00\x00\x80"},
+  };
+  VarFixture g;
+  for (const Case& c : cases) {
+    ByteReader in(Bytes(c.bytes));
+    EXPECT_FALSE(LoadStore(g.rt, g.rt.variables, in, false)) << c.what;
+  }
+}
+
+TEST(StoreIo, OverlongStringsAreCutSoTheFileStaysReadable) {
+  VarFixture f;
+  std::string longText(40000, 'x');
+  std::string kanjiText = std::string(32765, 'y') + Utf8ToSjis("字");  // the cut would split 字
+  WriteString(f.rt, 3000000, longText);
+  WriteString(f.rt, 3000001, kanjiText);
+  WriteInt(f.rt, 2000000, 12);
+  std::string bytes;
+  SaveStore(f.rt, f.rt.variables, bytes);
+  VarFixture g;
+  ByteReader in(Bytes(bytes));
+  ASSERT_TRUE(LoadStore(g.rt, g.rt.variables, in, false));
+  EXPECT_EQ(ReadString(g.rt, 3000000), std::string(32766, 'x'));
+  EXPECT_EQ(ReadString(g.rt, 3000001), std::string(32765, 'y'));
+  EXPECT_EQ(ReadInt(g.rt, 2000000), 12);
+}
+
+TEST(StoreIo, StringsAreReadUpToTheirNul) {
+  const std::string bytes("\0\0\0\0" "\0\0\0\0" "\0\0\0\0" "\x01\0\0\0" "\x04\0" "a\0bc" "\0\0\0\0" "\0\0\0\0", 30);
+  VarFixture g;
+  ByteReader in(Bytes(bytes));
+  ASSERT_TRUE(LoadStore(g.rt, g.rt.variables, in, false));
+  EXPECT_EQ(ReadString(g.rt, 3000000), "a");
+}
+
+}  // namespace
+}  // namespace lantern
