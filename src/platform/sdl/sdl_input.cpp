@@ -1,0 +1,164 @@
+// Keyboard, game controller and mouse of the SDL backend.
+#include <algorithm>
+
+#include "platform/keys.h"
+#include "platform/sdl/sdl_kit_impl.h"
+
+namespace lantern::sdl_detail {
+namespace {
+
+// The left stick counts as a direction beyond 40 % of its travel.
+constexpr int kStickDeadZone = 13107;
+// A trigger counts as a button beyond half way.
+constexpr int kTriggerThreshold = 16384;
+
+struct PadButton {
+  SDL_GameControllerButton button;
+  uint32_t bit;
+};
+constexpr PadButton kPadButtons[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, padbits::kDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, padbits::kLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, padbits::kRight},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, padbits::kUp},
+    {SDL_CONTROLLER_BUTTON_A, padbits::Button(1)},
+    {SDL_CONTROLLER_BUTTON_B, padbits::Button(2)},
+    {SDL_CONTROLLER_BUTTON_X, padbits::Button(3)},
+    {SDL_CONTROLLER_BUTTON_Y, padbits::Button(4)},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, padbits::Button(5)},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, padbits::Button(6)},
+    {SDL_CONTROLLER_BUTTON_BACK, padbits::Button(7)},
+    {SDL_CONTROLLER_BUTTON_START, padbits::Button(8)},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, padbits::Button(9)},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, padbits::Button(10)},
+};
+
+int MouseBits(Uint32 sdlButtons) {
+  int bits = 0;
+  if (sdlButtons & SDL_BUTTON_LMASK) bits |= 1;
+  if (sdlButtons & SDL_BUTTON_RMASK) bits |= 2;
+  if (sdlButtons & SDL_BUTTON_MMASK) bits |= 4;
+  return bits;
+}
+
+}  // namespace
+
+void SdlKitImpl::CheckKeyboardLayout() {
+  // A Japanese layout has '@' right of 'P', where a US one has '['.
+  japaneseLayout_ = SDL_GetKeyFromScancode(SDL_SCANCODE_LEFTBRACKET) == SDLK_AT;
+}
+
+void SdlKitImpl::OpenFirstController() {
+  for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i) {
+    if (!SDL_IsGameController(i)) continue;
+    pad_ = SDL_GameControllerOpen(i);
+    if (pad_) padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
+  }
+}
+
+bool SdlKitImpl::HandleInputEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN: {
+      SDL_Scancode sc = e.key.keysym.scancode;
+      if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && (e.key.keysym.mod & KMOD_ALT)) {
+        if (!e.key.repeat) SetFullscreen(!fullscreen_);
+        swallowEnter_ = true;
+        return true;
+      }
+      if (uint8_t dik = DikFromSdlScancode(sc, japaneseLayout_)) latchedKeys_[dik] = 1;
+      return true;
+    }
+    case SDL_KEYUP:
+      if (e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
+        swallowEnter_ = false;
+      return true;
+    case SDL_KEYMAPCHANGED:
+      CheckKeyboardLayout();
+      return true;
+    case SDL_MOUSEWHEEL: {
+      int y = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+      wheel_ = std::clamp(wheel_ + y, -1000000, 1000000);
+      return true;
+    }
+    case SDL_MOUSEBUTTONDOWN:
+      latchedButtons_ |= MouseBits(SDL_BUTTON(e.button.button));
+      return true;
+    case SDL_CONTROLLERDEVICEADDED:
+      if (!pad_) {
+        pad_ = SDL_GameControllerOpen(e.cdevice.which);
+        if (pad_) padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
+      }
+      return true;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (pad_ && e.cdevice.which == padId_) {
+        SDL_GameControllerClose(pad_);
+        pad_ = nullptr;
+        padId_ = -1;
+        OpenFirstController();  // another one plugged in takes over
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void SdlKitImpl::ReadKeyboard(std::array<uint8_t, 256>& keys) {
+  keys.fill(0);
+  int count = 0;
+  const Uint8* state = SDL_GetKeyboardState(&count);
+  for (int sc = 0; state && sc < count; ++sc)
+    if (state[sc])
+      if (uint8_t dik = DikFromSdlScancode(sc, japaneseLayout_)) keys[dik] = 1;
+  // A key pressed and let go between two reads still counts once.
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] |= latchedKeys_[i];
+  latchedKeys_.fill(0);
+  if (swallowEnter_) keys[dik::kEnter] = 0;
+}
+
+uint32_t SdlKitImpl::ReadPad() {
+  if (!pad_) return 0;
+  uint32_t bits = 0;
+  for (const auto& b : kPadButtons)
+    if (SDL_GameControllerGetButton(pad_, b.button)) bits |= b.bit;
+  int x = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX);
+  int y = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY);
+  if (x < -kStickDeadZone) bits |= padbits::kLeft;
+  if (x > kStickDeadZone) bits |= padbits::kRight;
+  if (y < -kStickDeadZone) bits |= padbits::kUp;
+  if (y > kStickDeadZone) bits |= padbits::kDown;
+  if (SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerThreshold)
+    bits |= padbits::Button(11);
+  if (SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerThreshold)
+    bits |= padbits::Button(12);
+  return bits;
+}
+
+MouseState SdlKitImpl::ReadMouse() {
+  int wx = 0, wy = 0;
+  Uint32 buttons = SDL_GetMouseState(&wx, &wy);
+  MouseState m;
+  int ox = 0, oy = 0;
+  WindowToOutput(wx, wy, ox, oy);
+  int frameW = lastFrame_.width > 0 ? lastFrame_.width : 640;
+  int frameH = lastFrame_.height > 0 ? lastFrame_.height : 480;
+  OutputToFrame(Fit(), frameW, frameH, ox, oy, m.x, m.y);
+  m.buttons = MouseBits(buttons) | latchedButtons_;
+  latchedButtons_ = 0;
+  m.wheel = wheel_;
+  wheel_ = 0;
+  return m;
+}
+
+void SdlKitImpl::SetMouseVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+
+void SdlKitImpl::WarpMouse(int x, int y) {
+  int frameW = lastFrame_.width > 0 ? lastFrame_.width : 640;
+  int frameH = lastFrame_.height > 0 ? lastFrame_.height : 480;
+  int ox = 0, oy = 0, wx = 0, wy = 0;
+  FrameToOutput(Fit(), frameW, frameH, std::clamp(x, 0, frameW - 1), std::clamp(y, 0, frameH - 1), ox, oy);
+  OutputToWindow(ox, oy, wx, wy);
+  SDL_WarpMouseInWindow(window_, wx, wy);
+}
+
+}  // namespace lantern::sdl_detail

@@ -1,0 +1,227 @@
+#include "platform/sdl/sdl_kit.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/headless/headless_kit.h"
+#include "platform/sdl/sdl_kit_impl.h"
+
+namespace lantern {
+
+using sdl_detail::SdlKitImpl;
+
+std::unique_ptr<SdlKit> CreateSdlKit(const SdlKitOptions& options, std::string& error) {
+  auto kit = std::make_unique<SdlKitImpl>();
+  if (!kit->Init(options, error)) return nullptr;
+  return kit;
+}
+
+namespace sdl_detail {
+namespace {
+
+constexpr int kScreenW = 640, kScreenH = 480;
+
+}  // namespace
+
+bool SdlKitImpl::Init(const SdlKitOptions& options, std::string& error) {
+  // Sharp pixels when scaling; keep running (and shown) without focus.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+  SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  videoStarted_ = true;
+  // Game controllers are welcome, not required.
+  controllersStarted_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+
+  double factor = std::clamp(options.sizeFactor, 0.25, 8.0);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(options.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             static_cast<int>(kScreenW * factor), static_cast<int>(kScreenH * factor), flags);
+  if (!window_) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  fullscreen_ = options.fullscreen;
+  SDL_SetWindowMinimumSize(window_, kScreenW / 4, kScreenH / 4);
+  renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  // SDL starts with text input on; it belongs to the text-entry field only.
+  SDL_StopTextInput();
+  CheckKeyboardLayout();
+  if (controllersStarted_) OpenFirstController();
+  Redraw();
+  return true;
+}
+
+SdlKitImpl::~SdlKitImpl() {
+  entryFonts_.reset();
+  if (pad_) SDL_GameControllerClose(pad_);
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (controllersStarted_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+Kit SdlKitImpl::Interfaces() {
+  Kit kit;
+  kit.clock = this;
+  kit.input = this;
+  kit.window = this;
+  kit.dialogs = this;
+  kit.textEntry = this;
+  kit.headless = false;
+  return kit;
+}
+
+void SdlKitImpl::Wait(int ms) {
+  Uint32 start = SDL_GetTicks();
+  for (;;) {
+    PollEvents();
+    Uint32 elapsed = SDL_GetTicks() - start;
+    if (ms <= 0 || elapsed >= static_cast<Uint32>(ms)) return;
+    // Short sleeps keep the window answering while waiting.
+    SDL_Delay(std::min<Uint32>(static_cast<Uint32>(ms) - elapsed, 4));
+  }
+}
+
+void SdlKitImpl::PollEvents() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+}
+
+void SdlKitImpl::HandleEvent(const SDL_Event& e) {
+  if (HandleEntryEvent(e)) return;
+  if (HandleInputEvent(e)) return;
+  switch (e.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        closed_ = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        Redraw();
+        UpdateInputRect();
+      }
+      break;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture may be gone; upload the kept frame again.
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = nullptr;
+      if (lastFrame_.width > 0) Present(Surface(lastFrame_));
+      break;
+    default:
+      break;
+  }
+}
+
+bool SdlKitImpl::PumpMessages() {
+  PollEvents();
+  return closed_;
+}
+
+ScreenRect SdlKitImpl::Fit() const {
+  int outW = 0, outH = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  int frameW = lastFrame_.width > 0 ? lastFrame_.width : kScreenW;
+  int frameH = lastFrame_.height > 0 ? lastFrame_.height : kScreenH;
+  return FitScreen(outW, outH, frameW, frameH);
+}
+
+void SdlKitImpl::WindowToOutput(int wx, int wy, int& ox, int& oy) const {
+  int winW = 0, winH = 0, outW = 0, outH = 0;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  ox = winW > 0 ? static_cast<int>(static_cast<long long>(wx) * outW / winW) : wx;
+  oy = winH > 0 ? static_cast<int>(static_cast<long long>(wy) * outH / winH) : wy;
+}
+
+void SdlKitImpl::OutputToWindow(int ox, int oy, int& wx, int& wy) const {
+  int winW = 0, winH = 0, outW = 0, outH = 0;
+  SDL_GetWindowSize(window_, &winW, &winH);
+  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
+  wx = outW > 0 ? static_cast<int>(static_cast<long long>(ox) * winW / outW) : ox;
+  wy = outH > 0 ? static_cast<int>(static_cast<long long>(oy) * winH / outH) : oy;
+}
+
+void SdlKitImpl::Present(const Surface& frame) {
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height)
+    return;
+  if (&frame != &lastFrame_) lastFrame_ = frame;
+  if (!texture_ || textureW_ != frame.width || textureH_ != frame.height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                 frame.height);
+    textureW_ = frame.width;
+    textureH_ = frame.height;
+    if (!texture_) return;
+    SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  }
+  SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), frame.width * 4);
+  Redraw();
+}
+
+void SdlKitImpl::Redraw() {
+  if (!renderer_) return;
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  if (texture_) {
+    ScreenRect r = Fit();
+    SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlKitImpl::SetTitle(std::string_view utf8) { SDL_SetWindowTitle(window_, std::string(utf8).c_str()); }
+
+void SdlKitImpl::SetSizeFactor(double factor) {
+  if (fullscreen_ || !(factor > 0)) return;
+  factor = std::clamp(factor, 0.25, 8.0);
+  SDL_SetWindowSize(window_, static_cast<int>(kScreenW * factor), static_cast<int>(kScreenH * factor));
+}
+
+void SdlKitImpl::SetFullscreen(bool fullscreen) {
+  if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+    fullscreen_ = fullscreen;
+  Redraw();
+}
+
+void SdlKitImpl::MessageBox(std::string_view captionUtf8, std::string_view textUtf8) {
+  std::string caption(captionUtf8), text(textUtf8);
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), window_) != 0) {
+    // No way to show it: at least say it.
+    std::string line = DiagnosticLine("msgbox", caption, text);
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
+  // Whatever was pressed to close the box is not the game's.
+  latchedKeys_.fill(0);
+  latchedButtons_ = 0;
+}
+
+void SdlKitImpl::WaitForKey() {
+  while (!closed_) {
+    SDL_Event e;
+    if (!SDL_WaitEventTimeout(&e, 100)) continue;
+    HandleEvent(e);
+    bool pressed = (e.type == SDL_KEYDOWN && !e.key.repeat) || e.type == SDL_CONTROLLERBUTTONDOWN ||
+                   e.type == SDL_MOUSEBUTTONDOWN;
+    if (pressed) break;
+  }
+  latchedKeys_.fill(0);
+  latchedButtons_ = 0;
+}
+
+}  // namespace sdl_detail
+}  // namespace lantern

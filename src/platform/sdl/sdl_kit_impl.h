@@ -1,0 +1,110 @@
+// Private to the SDL backend: the one object behind all its interfaces.
+#pragma once
+
+#include <SDL.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/fonts/font_system.h"
+#include "platform/screen_fit.h"
+#include "platform/sdl/sdl_kit.h"
+
+namespace lantern::sdl_detail {
+
+class SdlKitImpl final : public SdlKit,
+                         public Clock,
+                         public InputDevices,
+                         public Window,
+                         public Dialogs,
+                         public TextEntry {
+ public:
+  SdlKitImpl() = default;
+  ~SdlKitImpl() override;
+  bool Init(const SdlKitOptions& options, std::string& error);
+  Kit Interfaces() override;
+
+  // Clock
+  uint32_t Millis() override { return SDL_GetTicks(); }
+  void Wait(int ms) override;
+
+  // InputDevices
+  void ReadKeyboard(std::array<uint8_t, 256>& keys) override;
+  uint32_t ReadPad() override;
+  MouseState ReadMouse() override;
+  void SetMouseVisible(bool visible) override;
+  void WarpMouse(int x, int y) override;
+
+  // Window
+  void SetTitle(std::string_view utf8) override;
+  void Present(const Surface& frame) override;
+  bool PumpMessages() override;
+  void SetSizeFactor(double factor) override;
+  void SetFullscreen(bool fullscreen) override;
+
+  // Dialogs
+  void MessageBox(std::string_view captionUtf8, std::string_view textUtf8) override;
+  void WaitForKey() override;
+
+  // TextEntry
+  void Begin(int maxBytes, bool cancelAllowed, const TextEntryStyle& style) override;
+  void SetStyle(const TextEntryStyle& style) override;
+  bool Active() override { return entryActive_; }
+  std::string Text() override { return entryText_; }
+  bool Cancelled() override { return entryCancelled_; }
+  void End() override;
+  void Draw(Surface& frame) override;
+
+ private:
+  void PollEvents();
+  void HandleEvent(const SDL_Event& e);
+  // Input side of an event (sdl_input.cpp); true when the event was taken.
+  bool HandleInputEvent(const SDL_Event& e);
+  // Text-entry side of an event (sdl_text_entry.cpp); true when taken.
+  bool HandleEntryEvent(const SDL_Event& e);
+  void OpenFirstController();
+  void CheckKeyboardLayout();
+  void Redraw();
+  ScreenRect Fit() const;
+  // Window coordinates to output (drawable) pixels, for HiDPI displays.
+  void WindowToOutput(int wx, int wy, int& ox, int& oy) const;
+  void OutputToWindow(int ox, int oy, int& wx, int& wy) const;
+  void UpdateInputRect();
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  int textureW_ = 0, textureH_ = 0;
+  Surface lastFrame_;
+  bool closed_ = false;
+  bool fullscreen_ = false;
+  bool videoStarted_ = false;
+  bool controllersStarted_ = false;
+
+  // Keyboard
+  bool japaneseLayout_ = false;
+  std::array<uint8_t, 256> latchedKeys_{};  // pressed since the last read
+  bool swallowEnter_ = false;                // the Enter of Alt+Enter
+
+  // Pad
+  SDL_GameController* pad_ = nullptr;
+  SDL_JoystickID padId_ = -1;
+
+  // Mouse
+  int wheel_ = 0;
+  int latchedButtons_ = 0;
+
+  // Text entry
+  bool entryActive_ = false;
+  bool entryCancelled_ = false;
+  bool entryCancelAllowed_ = false;
+  int entryMaxBytes_ = 0;
+  TextEntryStyle entryStyle_;
+  std::string entryText_;    // UTF-8
+  std::string composition_;  // the IME's text being composed, UTF-8
+  std::unique_ptr<FontSystem> entryFonts_;
+  int entryFont_ = -1;
+};
+
+}  // namespace lantern::sdl_detail
