@@ -74,7 +74,10 @@ void FramePacer::EndFrame(Clock& clock, ReplaySpeed speed) {
     }
   } else {
     if (inTime_) {
-      lastWait_ = std::max(0, window_ - (recent_[0] + recent_[1] + recent_[2]));
+      // Fast replay aims at three of its short budgets, so that it really
+      // runs faster than the game's rate on a machine that keeps up.
+      int window = speed == ReplaySpeed::Normal ? window_ : 3 * budget_;
+      lastWait_ = std::max(0, window - (recent_[0] + recent_[1] + recent_[2]));
       if (lastWait_ > 0) clock.Wait(lastWait_);
       recent_[0] += lastWait_;
     }
