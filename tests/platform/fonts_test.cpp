@@ -174,6 +174,16 @@ TEST_F(FontsTest, OutputIsTheSameEveryTime) {
   EXPECT_EQ(a.pixels, b.pixels);
 }
 
+TEST_F(FontsTest, MovedSystemsKeepTheirFonts) {
+  int f = fonts.CreateFont(Sjis("ＭＳ ゴシック"), 24, 5, true);
+  FontSystem moved = std::move(fonts);
+  EXPECT_EQ(moved.MeasureString("A", f), 12);
+  FontSystem unused;  // costs nothing until used
+  EXPECT_FALSE(unused.IsFont(0));
+  EXPECT_EQ(unused.MeasureString("A", 0), -1);
+  unused.UnregisterAll();
+}
+
 TEST_F(FontsTest, ListsInstalledFamiliesInShiftJis) {
   auto names = fonts.ListInstalledFonts();
   EXPECT_NE(std::find(names.begin(), names.end(), "IPAGothic"), names.end());

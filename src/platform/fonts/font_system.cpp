@@ -271,14 +271,24 @@ struct FontSystem::State {
   }
 };
 
-FontSystem::FontSystem() : state_(std::make_unique<State>()) {}
+FontSystem::FontSystem() = default;
 FontSystem::~FontSystem() = default;
+FontSystem::FontSystem(FontSystem&&) noexcept = default;
+FontSystem& FontSystem::operator=(FontSystem&&) noexcept = default;
+
+FontSystem::State& FontSystem::S() {
+  // Loading fontconfig's configuration takes a while: only when fonts are used.
+  if (!state_) state_ = std::make_unique<State>();
+  return *state_;
+}
+
+FontSystem::State* FontSystem::Existing() const { return state_.get(); }
 
 int FontSystem::CreateFont(std::string_view nameSjis, const FontStyle& styleIn) {
   if (styleIn.size < kMinSize || styleIn.size > kMaxSize) return -1;
   FontStyle style = styleIn;
   style.thickness = std::clamp(style.thickness, 0, 9);
-  State& s = *state_;
+  State& s = S();
   std::optional<FontLocation> where = s.Match(SjisToUtf8(nameSjis));
   const std::optional<FontLocation>& fallback = s.FallbackLocation();
   if (!where) where = fallback;
@@ -308,24 +318,26 @@ int FontSystem::CreateFont(std::string_view nameSjis, const FontStyle& styleIn) 
   return handle;
 }
 
-bool FontSystem::DeleteFont(int handle) { return state_->fonts.erase(handle) > 0; }
+bool FontSystem::DeleteFont(int handle) { return Existing() && state_->fonts.erase(handle) > 0; }
 
-void FontSystem::DeleteAllFonts() { state_->fonts.clear(); }
+void FontSystem::DeleteAllFonts() {
+  if (Existing()) state_->fonts.clear();
+}
 
-bool FontSystem::IsFont(int handle) const { return state_->Get(handle) != nullptr; }
+bool FontSystem::IsFont(int handle) const { return Existing() && state_->Get(handle) != nullptr; }
 
 std::filesystem::path FontSystem::FontFile(int handle) const {
-  Font* f = state_->Get(handle);
+  Font* f = Existing() ? state_->Get(handle) : nullptr;
   return f ? f->file : std::filesystem::path();
 }
 
 int FontSystem::FontSize(int handle) const {
-  Font* f = state_->Get(handle);
+  Font* f = Existing() ? state_->Get(handle) : nullptr;
   return f ? f->style.size : 0;
 }
 
 int FontSystem::MeasureString(std::string_view textSjis, int handle) {
-  Font* font = state_->Get(handle);
+  Font* font = Existing() ? state_->Get(handle) : nullptr;
   if (!font) return -1;
   int width = 0;
   for (size_t pos = 0; pos < textSjis.size();) width += GlyphOf(*font, DecodeSjisChar(textSjis, pos)).advance;
@@ -334,7 +346,7 @@ int FontSystem::MeasureString(std::string_view textSjis, int handle) {
 
 int FontSystem::RenderString(double x, double y, double zoomX, double zoomY, std::string_view textSjis,
                              int handle, const CoverageSink& sink) {
-  Font* font = state_->Get(handle);
+  Font* font = Existing() ? state_->Get(handle) : nullptr;
   if (!font) return -1;
   if (!(zoomX > 0.0) || !(zoomY > 0.0) || !std::isfinite(x) || !std::isfinite(y)) return 0;
   const bool unzoomed = zoomX == 1.0 && zoomY == 1.0;
@@ -400,7 +412,7 @@ int FontSystem::DrawStringZoomed(Surface& target, double x, double y, double zoo
 
 std::vector<std::string> FontSystem::ListInstalledFonts() {
   std::vector<std::string> names;
-  for (const auto& family : state_->catalog.Families())
+  for (const auto& family : S().catalog.Families())
     if (auto sjis = Utf8ToSjisStrict(family)) names.push_back(std::move(*sjis));
   std::sort(names.begin(), names.end());
   names.erase(std::unique(names.begin(), names.end()), names.end());
@@ -408,7 +420,7 @@ std::vector<std::string> FontSystem::ListInstalledFonts() {
 }
 
 bool FontSystem::RegisterFontFile(const std::filesystem::path& path) {
-  State& s = *state_;
+  State& s = S();
   // fontconfig accepts files it finds no font in; FreeType tells.
   FT_Face probe = nullptr;
   if (!s.library || FT_New_Face(s.library, path.c_str(), 0, &probe) != 0) return false;
@@ -420,6 +432,7 @@ bool FontSystem::RegisterFontFile(const std::filesystem::path& path) {
 }
 
 void FontSystem::UnregisterAll() {
+  if (!Existing()) return;
   state_->catalog.ClearFiles();
   state_->matches.clear();
   state_->fallback.reset();

@@ -6,7 +6,8 @@
 // Font names nobody has installed fall back to a Japanese gothic font (see
 // docs/fonts.md); characters the matched font lacks are taken from that
 // fallback font too. Each FontSystem has its own fontconfig configuration, so
-// font files registered for one game never leak into another.
+// font files registered for one game never leak into another; it is loaded
+// on first use, so an unused FontSystem costs nothing.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +38,8 @@ class FontSystem {
  public:
   FontSystem();
   ~FontSystem();
-  FontSystem(const FontSystem&) = delete;
-  FontSystem& operator=(const FontSystem&) = delete;
+  FontSystem(FontSystem&&) noexcept;
+  FontSystem& operator=(FontSystem&&) noexcept;
 
   // A handle (>= 0), or −1 when the size is out of range or no font at all
   // is installed.
@@ -81,7 +82,9 @@ class FontSystem {
 
  private:
   struct State;
-  std::unique_ptr<State> state_;
+  State& S();
+  State* Existing() const;
+  std::unique_ptr<State> state_;  // made on first use
 };
 
 }  // namespace lantern
