@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/render/renderer.h"
+#include "platform/surface.h"
+
 namespace lantern {
 namespace {
 
@@ -58,6 +61,31 @@ std::optional<int> FlashAlpha(const ScreenEffects& fx) {
   if (fx.flashRemaining <= 0) return std::nullopt;
   if (fx.flashDuration <= 0) return 255;  // damaged save: show it fully rather than divide by zero
   return std::clamp(fx.flashRemaining * 255 / fx.flashDuration, 0, 255);
+}
+
+void DrawTintBeforeMap(Renderer& renderer, const ScreenEffects& fx) {
+  if (auto b = TintBrightness(fx)) renderer.SetDrawBright(b->r, b->g, b->b);
+}
+
+void DrawTintAfterMap(Renderer& renderer, const ScreenEffects& fx) {
+  renderer.SetBlendMode(BlendMode::Add, 255);
+  renderer.SetDrawBright(255, 255, 255);
+  if (auto c = TintAddColor(fx))
+    renderer.DrawBox(0, 0, Renderer::kScreenWidth, Renderer::kScreenHeight, PackRgb(c->r, c->g, c->b), true);
+  renderer.SetBlendMode(BlendMode::None);
+  renderer.SetDrawBright(255, 255, 255);
+}
+
+void DrawFlash(Renderer& renderer, const ScreenEffects& fx) {
+  auto alpha = FlashAlpha(fx);
+  if (!alpha) return;
+  renderer.SetBlendMode(BlendMode::Alpha, *alpha);
+  renderer.SetDrawBright(255, 255, 255);
+  const auto& c = fx.flashColor;
+  renderer.DrawBox(0, 0, Renderer::kScreenWidth, Renderer::kScreenHeight,
+                   PackRgb(std::clamp<int>(c[0], 0, 255), std::clamp<int>(c[1], 0, 255), std::clamp<int>(c[2], 0, 255)),
+                   true);
+  renderer.SetBlendMode(BlendMode::None);
 }
 
 }  // namespace lantern

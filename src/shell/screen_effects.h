@@ -9,6 +9,8 @@
 
 namespace lantern {
 
+class Renderer;
+
 struct Rgb {
   int r = 0, g = 0, b = 0;
   bool operator==(const Rgb&) const = default;
@@ -47,5 +49,13 @@ std::optional<Rgb> TintAddColor(const ScreenEffects& fx);
 // Opacity 0..255 of the flash box drawn over everything but the transition;
 // nothing when no flash shows.
 std::optional<int> FlashAlpha(const ScreenEffects& fx);
+
+// Drawing steps of a frame: before the map (darkening brightness), after
+// the map (added light, then brightness back to white), and the flash box
+// after the upper pictures. Each leaves the renderer with no blending and
+// white brightness.
+void DrawTintBeforeMap(Renderer& renderer, const ScreenEffects& fx);
+void DrawTintAfterMap(Renderer& renderer, const ScreenEffects& fx);
+void DrawFlash(Renderer& renderer, const ScreenEffects& fx);
 
 }  // namespace lantern

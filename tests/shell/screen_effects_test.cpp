@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/render/renderer.h"
+
 namespace lantern {
 namespace {
 
@@ -74,6 +76,32 @@ TEST(ScreenEffects, FlashFadesByRemainingOverDuration) {
     UpdateScreenEffects(fx, 1);
   }
   EXPECT_EQ(alphas, (std::vector<std::optional<int>>{255, 191, 127, 63, std::nullopt}));
+}
+
+// Map pixel under the tint, then a picture pixel drawn after it.
+std::pair<uint32_t, uint32_t> DrawFrame(const ScreenEffects& fx) {
+  Renderer r;
+  int map = r.CreateGraphic(Surface(640, 480, PackRgb(100, 100, 100)));
+  int picture = r.CreateGraphic(Surface(10, 10, PackRgb(100, 100, 100)));
+  r.Clear();
+  DrawTintBeforeMap(r, fx);
+  r.Draw(0, 0, map, false);
+  DrawTintAfterMap(r, fx);
+  r.Draw(0, 0, picture, false);
+  DrawFlash(r, fx);
+  return {r.Screen().At(320, 240) & 0xFFFFFF, r.Screen().At(5, 5) & 0xFFFFFF};
+}
+
+TEST(ScreenEffects, TintColoursTheMapButNotWhatIsDrawnAfterIt) {
+  ScreenEffects black;
+  black.tint = {-255, -255, -255};
+  EXPECT_EQ(DrawFrame(black), std::make_pair(0x000000u, 0x646464u));
+  ScreenEffects red;
+  red.tint = {255, 0, 0};
+  EXPECT_EQ(DrawFrame(red), std::make_pair(0xFF6464u, 0x646464u));
+  ScreenEffects flash;
+  StartFlash(flash, {255, 255, 255}, 1);
+  EXPECT_EQ(DrawFrame(flash), std::make_pair(0xFFFFFFu, 0xFFFFFFu));
 }
 
 }  // namespace
