@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+#include "data/scramble.h"
+#include "support/recording_reporter.h"
+
+namespace lantern {
+namespace {
+
+std::vector<uint8_t> Counting(size_t n) {
+  std::vector<uint8_t> v(n);
+  std::iota(v.begin(), v.end(), uint8_t{0});
+  return v;
+}
+
+TEST(ScrambleBlock, EachCallIsItsOwnInverse) {
+  const std::vector<uint8_t> original = Counting(1000);
+  for (std::vector<uint8_t> seeds : {std::vector<uint8_t>{1}, {0, 5}, {255, 0, 9}, {7, 7, 7}}) {
+    auto bytes = original;
+    uint8_t sum = 0;
+    ASSERT_TRUE(ScrambleBlock("x", bytes, 10, 990, seeds, ChecksumMode::None, sum, nullptr));
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 10, original.begin()));  // outside the block
+    EXPECT_TRUE(std::equal(bytes.begin() + 990, bytes.end(), original.begin() + 990));
+    size_t changed = 0;
+    for (size_t i = 10; i < 990; ++i) changed += bytes[i] != original[i];
+    EXPECT_GT(changed, 900u);
+    ASSERT_TRUE(ScrambleBlock("x", bytes, 10, 990, seeds, ChecksumMode::None, sum, nullptr));
+    EXPECT_EQ(bytes, original);
+  }
+}
+
+TEST(ScrambleBlock, SeedsAndPassesMatter) {
+  auto a = Counting(300), b = a, c = a;
+  uint8_t sum = 0;
+  const uint8_t s1[] = {1, 2, 3}, s2[] = {1, 2, 4}, s3[] = {1, 2};
+  ScrambleBlock("", a, 0, 300, s1, ChecksumMode::None, sum, nullptr);
+  ScrambleBlock("", b, 0, 300, s2, ChecksumMode::None, sum, nullptr);
+  ScrambleBlock("", c, 0, 300, s3, ChecksumMode::None, sum, nullptr);
+  EXPECT_NE(a, b);
+  EXPECT_NE(a, c);
+}
+
+TEST(ScrambleBlock, AllZeroSeedsLeaveThePlainBlockAlone) {
+  auto bytes = Counting(100);
+  uint8_t sum = 0x55;
+  const uint8_t zeros[] = {0, 0, 0};
+  EXPECT_TRUE(ScrambleBlock("x", bytes, 0, 100, zeros, ChecksumMode::Store, sum, nullptr));
+  EXPECT_EQ(bytes, Counting(100));
+  EXPECT_EQ(sum, 0x55);
+  EXPECT_TRUE(ScrambleBlock("x", bytes, 0, 100, zeros, ChecksumMode::Verify, sum, nullptr));
+}
+
+TEST(ScrambleBlock, StoredChecksumVerifiesAfterUnscrambling) {
+  testing::RecordingReporter reporter;
+  auto bytes = Counting(500);
+  const uint8_t seeds[] = {42, 43, 44};
+  uint8_t sum = 0;
+  ScrambleBlock("f", bytes, 3, 500, seeds, ChecksumMode::Store, sum, nullptr);
+  const auto plain = Counting(500);
+  EXPECT_EQ(sum, ByteSum(std::span(plain).subspan(3)));
+  // Unscramble and verify in one call, as the save loader does.
+  EXPECT_TRUE(ScrambleBlock("f", bytes, 3, 500, seeds, ChecksumMode::Verify, sum, &reporter));
+  EXPECT_TRUE(reporter.notices.empty());
+
+  bytes[100] ^= 1;
+  EXPECT_FALSE(ScrambleBlock("Save\\SaveData01.sav", bytes, 3, 500, {}, ChecksumMode::Verify, sum, &reporter));
+  ASSERT_EQ(reporter.notices.size(), 1u);
+  EXPECT_EQ(reporter.notices[0].first,
+            "ファイル Save\\SaveData01.sav が改竄されたか、破損している可能性があります。\nロードを中止します。");
+  EXPECT_EQ(reporter.notices[0].second, "");
+}
+
+TEST(ScrambleBlock, RangeOutsideTheBufferIsClamped) {
+  auto bytes = Counting(20);
+  uint8_t sum = 0;
+  const uint8_t seeds[] = {9};
+  EXPECT_TRUE(ScrambleBlock("x", bytes, 15, 5000, seeds, ChecksumMode::None, sum, nullptr));
+  EXPECT_TRUE(ScrambleBlock("x", bytes, 15, 5000, seeds, ChecksumMode::None, sum, nullptr));
+  EXPECT_EQ(bytes, Counting(20));
+  EXPECT_TRUE(ScrambleBlock("x", bytes, 50, 40, seeds, ChecksumMode::None, sum, nullptr));
+}
+
+}  // namespace
+}  // namespace lantern
