@@ -22,6 +22,7 @@ struct FrameFlags {
   bool frameAbort = false;     ///< the state under the interpreter was replaced this frame
   bool restarted = false;      ///< after a return to the title or a load
   int32_t commandsThisFrame = 0;  ///< event commands dispatched this frame (cleared per frame)
+  bool pageRefreshRequested = false;  ///< set by variable commands; the map update performs and clears it
 };
 
 /// A player text entry opened by a string operation, finished by whichever
