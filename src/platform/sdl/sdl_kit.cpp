@@ -64,6 +64,7 @@ bool SdlKitImpl::Init(const SdlKitOptions& options, std::string& error) {
 SdlKitImpl::~SdlKitImpl() {
   entryFonts_.reset();
   if (pad_) SDL_GameControllerClose(pad_);
+  if (upscaled_) SDL_DestroyTexture(upscaled_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -117,7 +118,8 @@ void SdlKitImpl::HandleEvent(const SDL_Event& e) {
     case SDL_RENDER_DEVICE_RESET:
       // The texture may be gone; upload the kept frame again.
       if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = nullptr;
+      if (upscaled_) SDL_DestroyTexture(upscaled_);
+      texture_ = upscaled_ = nullptr;
       if (lastFrame_.width > 0) Present(Surface(lastFrame_));
       break;
     default:
@@ -167,6 +169,7 @@ void SdlKitImpl::Present(const Surface& frame) {
     textureH_ = frame.height;
     if (!texture_) return;
     SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
   }
   SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(), frame.width * 4);
   Redraw();
@@ -179,9 +182,33 @@ void SdlKitImpl::Redraw() {
   if (texture_) {
     ScreenRect r = Fit();
     SDL_Rect dst{r.x, r.y, r.w, r.h};
-    SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+    SDL_Texture* up = Upscaled(r);
+    SDL_RenderCopy(renderer_, up ? up : texture_, nullptr, &dst);
   }
   SDL_RenderPresent(renderer_);
+}
+
+SDL_Texture* SdlKitImpl::Upscaled(const ScreenRect& dst) {
+  if (textureW_ <= 0 || textureH_ <= 0) return nullptr;
+  // Whole factors need nothing: nearest already gives even pixels.
+  if (dst.w % textureW_ == 0 && dst.h % textureH_ == 0) return nullptr;
+  if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
+  int factor = std::max((dst.w + textureW_ - 1) / textureW_, (dst.h + textureH_ - 1) / textureH_);
+  factor = std::clamp(factor, 1, 8);
+  int w = textureW_ * factor, h = textureH_ * factor;
+  if (!upscaled_ || upscaledW_ != w || upscaledH_ != h) {
+    if (upscaled_) SDL_DestroyTexture(upscaled_);
+    upscaled_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    upscaledW_ = w;
+    upscaledH_ = h;
+    if (!upscaled_) return nullptr;
+    SDL_SetTextureBlendMode(upscaled_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(upscaled_, SDL_ScaleModeLinear);
+  }
+  if (SDL_SetRenderTarget(renderer_, upscaled_) != 0) return nullptr;
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_SetRenderTarget(renderer_, nullptr);
+  return upscaled_;
 }
 
 void SdlKitImpl::SetTitle(std::string_view utf8) { SDL_SetWindowTitle(window_, std::string(utf8).c_str()); }

@@ -66,6 +66,9 @@ class SdlKitImpl final : public SdlKit,
   void OpenFirstController();
   void CheckKeyboardLayout();
   void Redraw();
+  // The frame blown up by a whole factor (nearest) so that a smooth
+  // scale to `dst` keeps the pixels sharp; null when targets are missing.
+  SDL_Texture* Upscaled(const ScreenRect& dst);
   ScreenRect Fit() const;
   // Window coordinates to output (drawable) pixels, for HiDPI displays.
   void WindowToOutput(int wx, int wy, int& ox, int& oy) const;
@@ -74,8 +77,10 @@ class SdlKitImpl final : public SdlKit,
 
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  SDL_Texture* texture_ = nullptr;   // the frame, 1:1
   int textureW_ = 0, textureH_ = 0;
+  SDL_Texture* upscaled_ = nullptr;  // the frame by a whole factor, for sharp fractional scaling
+  int upscaledW_ = 0, upscaledH_ = 0;
   Surface lastFrame_;
   bool closed_ = false;
   bool fullscreen_ = false;
