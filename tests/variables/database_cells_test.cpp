@@ -6,20 +6,8 @@
 namespace lantern {
 namespace {
 
+using testing::AddTestType;
 using testing::VarFixture;
-
-// A type with fields: 0 number (initial 7), 1 text, 2 number; `entries` entries.
-void AddType(Database& db, int32_t entries) {
-  TypeData t;
-  t.fieldCodes = {1000, 2000, 1001};
-  t.ReshapeSlots();
-  TypeDefinition d;
-  d.fieldInitialValues = {7, 0, 0};
-  db.types.push_back(t);
-  db.definitions.push_back(d);
-  DbErrors quiet;
-  SetEntryCount(db, static_cast<int32_t>(db.types.size()) - 1, entries, quiet);
-}
 
 struct DbFixture : VarFixture {
   DbFixture() {
@@ -27,8 +15,8 @@ struct DbFixture : VarFixture {
     for (Database* db : {&rt.databases.user, &rt.databases.changeable, &rt.databases.system}) {
       db->types.clear();
       db->definitions.clear();
-      AddType(*db, 10);  // type 0
-      AddType(*db, 10);  // type 1
+      AddTestType(*db, 10);  // type 0
+      AddTestType(*db, 10);  // type 1
     }
     SetText(rt.databases.user, 1, 3, 1, "user text");
     SetNumber(rt.databases.user, 1, 3, 2, 55);
@@ -75,7 +63,7 @@ TEST(DatabaseCells, AlternateChangeableDatabaseServesReadsWithoutGrowing) {
   Database alt;
   alt.types.clear();
   alt.definitions.clear();
-  AddType(alt, 10);
+  AddTestType(alt, 10);
   SetNumber(alt, 0, 2, 0, 123);
   EXPECT_EQ(ReadInt(f.rt, Cell(kChangeable, 0, 2, 0), &alt), 123);
   EXPECT_EQ(ReadInt(f.rt, Cell(kChangeable, 0, 30, 0), &alt), 7);  // reported, not grown

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "data/database.h"
 #include "shell/runtime.h"
 #include "support/recording_reporter.h"
 #include "variables/variable_access.h"
@@ -43,6 +44,20 @@ class FakeHooks : public VariableHooks {
     return it == images.end() ? std::string() : it->second;
   }
 };
+
+// Appends a type with fields 0 number (initial 7), 1 text, 2 number and
+// `entries` entries.
+inline void AddTestType(Database& db, int32_t entries) {
+  TypeData t;
+  t.fieldCodes = {1000, 2000, 1001};
+  t.ReshapeSlots();
+  TypeDefinition d;
+  d.fieldInitialValues = {7, 0, 0};
+  db.types.push_back(t);
+  db.definitions.push_back(d);
+  DbErrors quiet;
+  SetEntryCount(db, static_cast<int32_t>(db.types.size()) - 1, entries, quiet);
+}
 
 // Owns the runtime with its reporter and hooks wired in.
 struct VarFixture {
