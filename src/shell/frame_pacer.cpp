@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/kit.h"
+#include "shell/runtime.h"
 #include "variables/variable_store.h"
 
 namespace lantern {
@@ -108,6 +109,11 @@ int CountFrame(FrameClock& clock, bool count, uint32_t now, int32_t& playSeconds
   }
   msSinceTick = Elapsed(now, clock.secondBase);
   return clock.internalFps;
+}
+
+int CountFrame(Runtime& rt, bool count) {
+  if (!rt.kit.clock) return rt.frameClock.internalFps;
+  return CountFrame(rt.frameClock, count, rt.kit.clock->Millis(), rt.engine.playSeconds, rt.engine.playMillis);
 }
 
 }  // namespace lantern

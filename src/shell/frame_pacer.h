@@ -11,6 +11,7 @@ namespace lantern {
 
 class Clock;
 struct EngineValues;
+struct Runtime;
 
 // How a replay being played back speeds the loop up (the live confirm and
 // sub buttons steer it); `Normal` outside playback.
@@ -83,5 +84,8 @@ struct FrameClock {
 // `msSinceTick` becomes the milliseconds into the current second. Returns
 // the internal frames per second.
 int CountFrame(FrameClock& clock, bool count, uint32_t now, int32_t& playSeconds, int32_t& msSinceTick);
+// The same on the runtime: the kit's clock, play time in system variables
+// 29 and 30 (system variable 31 reads `rt.frameClock.internalFps`).
+int CountFrame(Runtime& rt, bool count);
 
 }  // namespace lantern

@@ -2,7 +2,9 @@
 
 #include "platform/reporter.h"
 #include "platform/text.h"
+#include "shell/frame_pacer.h"
 #include "shell/input_state.h"
+#include "shell/runtime.h"
 
 namespace lantern {
 
@@ -33,6 +35,18 @@ FunctionKeyEffects HandleFunctionKeys(FunctionKeyMemory& memory, const InputStat
   }
   if (input.fnPressed[kKeyF9] && context.testPlay) fx.showVariableDump = true;
   if (input.fnPressed[kKeyF12]) fx.returnToTitle = true;
+  return fx;
+}
+
+FunctionKeyEffects HandleFunctionKeys(Runtime& rt) {
+  FunctionKeyContext context{rt.tileSize, rt.launchSettings.softMode == 1, rt.testPlay};
+  FunctionKeyEffects fx = HandleFunctionKeys(rt.functionKeys, rt.input, context, rt.reporter);
+  if (fx.windowSize) {
+    rt.drawScale = fx.windowSize->drawScale;
+    if (rt.kit.window) rt.kit.window->SetSizeFactor(fx.windowSize->sizeFactor);
+  }
+  if (fx.frameSkipLevel) SetFrameSkipLevel(rt.engine, *fx.frameSkipLevel);
+  if (fx.returnToTitle) rt.frame.runState = 0;
   return fx;
 }
 

@@ -9,6 +9,7 @@ namespace lantern {
 
 class Reporter;
 struct InputState;
+struct Runtime;
 
 // Kept for the whole run, across game cycles.
 struct FunctionKeyMemory {
@@ -40,5 +41,11 @@ struct FunctionKeyEffects {
 // game in software mode is shown here as an error notice.
 FunctionKeyEffects HandleFunctionKeys(FunctionKeyMemory& memory, const InputState& input,
                                       const FunctionKeyContext& context, Reporter* reporter);
+
+// The same on the runtime, applying what belongs to records it has: the
+// frame-skip level (engine values), the draw scale and window size factor,
+// and the run state (F12 sets 0). The caller applies `toggleTitleMode` and
+// `showVariableDump`.
+FunctionKeyEffects HandleFunctionKeys(Runtime& rt);
 
 }  // namespace lantern
