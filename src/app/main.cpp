@@ -1,24 +1,116 @@
-// The lantern program: parses the command line, picks the backend and runs
-// the game. Only this file decides the process's exit status.
-#include <cstdio>
+// The lantern program: parses the command line, picks the backend, runs the
+// game and writes what automation asked for. Only this file decides the
+// process's exit status.
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "platform/files.h"
+#include "platform/headless/headless_kit.h"
+#include "platform/render/png_writer.h"
 #include "shell/command_line.h"
+#include "shell/game_session.h"
+#include "shell/runtime.h"
+#include "shell/runtime_reporter.h"
+#include "shell/scene.h"
+#include "shell/state_dump.h"
+#ifdef LANTERN_HAVE_SDL
+#include "platform/sdl/sdl_kit.h"
+#endif
+
+namespace {
+
+bool WriteText(const std::filesystem::path& path, const std::string& text) {
+  auto r = lantern::WriteFileAtomic(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  if (!r.ok) std::fprintf(stderr, "lantern: %s\n", r.error.c_str());
+  return r.ok;
+}
+
+// Output paths are taken relative to where the program was started, before
+// it changes into the game folder.
+std::filesystem::path Absolute(const std::string& path) {
+  return path.empty() ? std::filesystem::path() : std::filesystem::absolute(path);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  lantern::CommandLine cl;
+  using namespace lantern;
+  CommandLine cl;
   std::string error;
-  if (!lantern::ParseCommandLine(argc, argv, cl, error)) {
+  if (!ParseCommandLine(argc, argv, cl, error)) {
     std::fprintf(stderr, "lantern: %s\nTry 'lantern --help'.\n", error.c_str());
     return 2;
   }
   if (cl.showHelp) {
-    std::fputs(lantern::HelpText().c_str(), stdout);
+    std::fputs(HelpText().c_str(), stdout);
     return 0;
   }
   if (cl.showVersion) {
-    std::printf("lantern %s\n", lantern::VersionText());
+    std::printf("lantern %s\n", VersionText());
     return 0;
   }
-  std::fprintf(stderr, "lantern: the runtime shell is not built yet\n");
-  return 1;
+  std::filesystem::path dumpPath = Absolute(cl.dumpPath), shotPath = Absolute(cl.screenshotPath);
+  std::filesystem::path inputPath = Absolute(cl.inputScript);
+  if (!cl.gameDir.empty() && ::chdir(cl.gameDir.c_str()) != 0) {
+    std::fprintf(stderr, "lantern: cannot open the game folder '%s': %s\n", cl.gameDir.c_str(), std::strerror(errno));
+    return 2;
+  }
+
+  auto rt = std::make_unique<Runtime>();
+  rt->testPlay = cl.testPlay;
+  rt->files = FileLayer(std::filesystem::current_path());
+
+  std::unique_ptr<HeadlessKit> headless;
+#ifdef LANTERN_HAVE_SDL
+  std::unique_ptr<SdlKit> sdl;
+#endif
+  bool useHeadless = cl.headless;
+#ifndef LANTERN_HAVE_SDL
+  useHeadless = true;
+#endif
+  if (useHeadless) {
+    headless = std::make_unique<HeadlessKit>();
+    if (!inputPath.empty() && !headless->LoadInputScript(inputPath, error)) {
+      std::fprintf(stderr, "lantern: %s\n", error.c_str());
+      return 2;
+    }
+    rt->kit = headless->Interfaces();
+  }
+  RuntimeReporter reporter(rt->kit);
+  rt->reporter = &reporter;
+
+  auto initKit = [&]() -> bool {
+#ifdef LANTERN_HAVE_SDL
+    if (!useHeadless) {
+      SdlKitOptions sdlOptions;
+      sdlOptions.fullscreen = rt->launchSettings.windowMode == 0;
+      sdl = CreateSdlKit(sdlOptions, error);
+      if (!sdl) {
+        std::fprintf(stderr, "lantern: %s\n", error.c_str());
+        return false;
+      }
+      rt->kit = sdl->Interfaces();
+    }
+#endif
+    return true;
+  };
+
+  Scene scene;
+  SessionOptions options;
+  options.frameLimit = cl.frames;
+  options.pacing = !cl.noWait;
+  int status = RunGame(*rt, scene, options, initKit);
+
+  if (!dumpPath.empty()) WriteText(dumpPath, StateDumpJson(*rt, scene, reporter));
+  if (!shotPath.empty()) {
+    std::string why;
+    if (!WritePngFile(rt->renderer.Screen(), shotPath, false, &why))
+      std::fprintf(stderr, "lantern: cannot write the screenshot %s: %s\n", shotPath.c_str(), why.c_str());
+  }
+  return status;
 }

@@ -8,6 +8,7 @@
 // of its lifetime.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -15,7 +16,10 @@
 
 #include "data/database.h"
 #include "data/game_info.h"
+#include "map/map_state.h"
 #include "platform/files.h"
+#include "platform/fonts/font_system.h"
+#include "platform/render/renderer.h"
 #include "platform/kit.h"
 #include "platform/reporter.h"
 #include "shell/frame_pacer.h"
@@ -25,6 +29,7 @@
 #include "shell/key_config.h"
 #include "shell/launch_settings.h"
 #include "shell/screen_effects.h"
+#include "shell/system_state.h"
 #include "interpreter/interpreter.h"
 #include "variables/variable_store.h"
 
@@ -40,6 +45,12 @@ struct Runtime {
   int drawScale = 1;             // S: 1 for 32-pixel tiles, 2 for 16
   int frameDivider = 1;          // 60 / frames per second
   GameRandom random;
+  Renderer renderer;             // the back buffer and every graphic
+  FontSystem fonts;
+  int titleFont = -1;            // font of the stand-in title card
+  std::vector<std::string> addedFonts;  // the game's font files registered for the run
+  int osPlatform = 2;            // operating-system family scripts see (2: NT)
+  bool musicPlayerBgm = false;   // Game.dat byte 3: music through the music player
   GameInfo gameInfo;             // Game.dat, read once at start-up
   DatabaseSet databases;         // user, changeable, system; the changeable one is reset every cycle
   VariableHooks* variableHooks = nullptr;  // map/interpreter values the variable space reads
@@ -51,6 +62,9 @@ struct Runtime {
   FrameClock frameClock;                // internal frames per second, play-time base
 
   // ---- per game cycle (replaced by fresh defaults at every cycle) --------
+  SystemState system;
+  std::array<int32_t, 3> startPosition{};  // map, x, y from the system database
+  MapState map;
   VariableStore variables;
   EngineValues engine;  // system variables; reset with DefaultEngineValues(tileSize)
   FrameFlags frame;                  // run state, frame abort, restarted, command count

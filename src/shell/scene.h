@@ -1,0 +1,34 @@
+// The scene object: the per-frame loop of a game cycle, its frame pacer and
+// the drawing of a frame.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "shell/frame_pacer.h"
+
+namespace lantern {
+
+struct Runtime;
+
+struct Scene {
+  FramePacer pacer;
+  int64_t framesRun = 0;                // logic frames since the program started
+  std::optional<int64_t> frameLimit;    // --frames: stop after this many
+  bool pacing = true;                   // false: no waits (benchmarks)
+  bool stopRequested = false;           // window closed or frame limit reached
+  int cameraX = 0, cameraY = 0;         // camera position in pixels, for drawing
+  std::array<int, 5> logicTimes{};      // newest first (test-play statistics)
+};
+
+// Runs frames while the run state is 1; returns when it changes, when the
+// window is closed or when the frame limit is reached (then stopRequested).
+void RunFrameLoop(Runtime& rt, Scene& scene);
+
+// One frame of logic and, when due, drawing.
+void UpdateFrame(Runtime& rt, Scene& scene);
+
+// Draws the whole frame into the back buffer and presents it.
+void DrawFrame(Runtime& rt, Scene& scene);
+
+}  // namespace lantern

@@ -1,0 +1,114 @@
+#include "shell/state_dump.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/text.h"
+#include "shell/runtime.h"
+#include "shell/runtime_reporter.h"
+#include "shell/scene.h"
+#include "variables/variable_access.h"
+
+namespace lantern {
+namespace {
+
+using json = nlohmann::json;
+
+json Utf8Strings(const std::vector<std::string>& sjis) {
+  json out = json::array();
+  for (const std::string& s : sjis) out.push_back(SjisToUtf8(s));
+  return out;
+}
+
+json Pairs(const std::vector<RuntimeReporter::Pair>& pairs) {
+  json out = json::array();
+  for (const auto& [a, b] : pairs) out.push_back({a, b});
+  return out;
+}
+
+json ChangeableDatabase(const Database& db) {
+  json types = json::array();
+  for (const TypeData& type : db.types) {
+    json entries = json::array();
+    for (int32_t e = 0; e < type.entryCount; ++e) {
+      auto n0 = type.numbers.begin() + static_cast<ptrdiff_t>(e) * type.numberSlots;
+      auto t0 = type.texts.begin() + static_cast<ptrdiff_t>(e) * type.textSlots;
+      json texts = json::array();
+      for (auto t = t0; t != t0 + type.textSlots; ++t) texts.push_back(SjisToUtf8(*t));
+      entries.push_back({{"numbers", std::vector<int32_t>(n0, n0 + type.numberSlots)}, {"texts", texts}});
+    }
+    types.push_back({{"entries", entries}});
+  }
+  return types;
+}
+
+json SelfVariables(const VariableStore& store) {
+  json common = json::object();
+  size_t count = std::max(store.commonSelfInts.size(), store.commonSelfStrings.size());
+  for (size_t c = 0; c < count; ++c) {
+    static const std::vector<int32_t> kNoInts;
+    static const std::vector<std::string> kNoStrings;
+    const auto& ints = c < store.commonSelfInts.size() ? store.commonSelfInts[c] : kNoInts;
+    const auto& strs = c < store.commonSelfStrings.size() ? store.commonSelfStrings[c] : kNoStrings;
+    if (ints.empty() && strs.empty()) continue;
+    common[std::to_string(c)] = {{"ints", ints}, {"strings", Utf8Strings(strs)}};
+  }
+  return common;
+}
+
+json MapSelfVariables(const VariableStore& store) {
+  json maps = json::object();
+  for (size_t m = 0; m < store.mapSelf.size(); ++m) {
+    json events = json::object();
+    for (size_t e = 0; e < store.mapSelf[m].size(); ++e) {
+      if (!store.mapSelf[m][e].empty()) events[std::to_string(e)] = store.mapSelf[m][e];
+    }
+    if (!events.empty()) maps[std::to_string(m)] = events;
+  }
+  return maps;
+}
+
+// The system variable numbers below 100 that have an entry.
+bool SystemVariableHasEntry(int n) {
+  static constexpr std::pair<int, int> kRanges[] = {{0, 25}, {29, 33}, {36, 37}, {39, 41}, {43, 48}, {52, 57},
+                                                    {59, 68}, {71, 74}, {77, 82}, {84, 85}, {87, 91}};
+  for (auto [lo, hi] : kRanges)
+    if (n >= lo && n <= hi) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string StateDumpJson(Runtime& rt, const Scene& scene, const RuntimeReporter& reporter) {
+  json d;
+  d["frame"] = scene.framesRun;
+  d["runState"] = rt.frame.runState;
+  d["testPlay"] = rt.testPlay;
+  d["tileSize"] = rt.tileSize;
+  d["drawScale"] = rt.drawScale;
+  d["frameDivider"] = rt.frameDivider;
+  d["title"] = SjisToUtf8(rt.gameInfo.Title());
+  d["currentMap"] = rt.map.mapNumber;
+  d["variableSets"] = json::array();
+  for (int s = 0; s < 10; ++s) {
+    d["variableSets"].push_back(s < static_cast<int>(rt.variables.sets.size()) ? rt.variables.sets[s]
+                                                                                : std::vector<int32_t>{});
+  }
+  d["stringVariables"] = Utf8Strings(rt.variables.strings);
+  json sys = json::object();
+  for (int n = 0; n < 100; ++n) {
+    if (SystemVariableHasEntry(n)) sys[std::to_string(n)] = ReadInt(rt, 9000000 + n);
+  }
+  d["systemVariables"] = sys;
+  json sysStrings = json::object();
+  for (int n : {1, 2, 3, 4, 5, 6, 10, 11, 12, 13, 14, 15})
+    sysStrings[std::to_string(n)] = SjisToUtf8(ReadString(rt, 9900000 + n));
+  d["systemStrings"] = sysStrings;
+  d["commonEventSelf"] = SelfVariables(rt.variables);
+  d["mapEventSelf"] = MapSelfVariables(rt.variables);
+  d["changeableDatabase"] = ChangeableDatabase(rt.databases.changeable);
+  d["notices"] = Pairs(reporter.Notices());
+  d["messageBoxes"] = Pairs(reporter.MessageBoxes());
+  return d.dump(1, ' ', false, json::error_handler_t::replace);
+}
+
+}  // namespace lantern
