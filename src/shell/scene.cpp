@@ -13,15 +13,6 @@ namespace {
 
 uint32_t Now(Runtime& rt) { return rt.kit.clock ? rt.kit.clock->Millis() : 0; }
 
-void ApplyFunctionKeys(Runtime& rt) {
-  FunctionKeyContext context{rt.tileSize, rt.launchSettings.softMode == 1, rt.testPlay};
-  FunctionKeyEffects fx = HandleFunctionKeys(rt.functionKeys, rt.input, context, rt.reporter);
-  if (fx.windowSize && rt.kit.window) rt.kit.window->SetSizeFactor(fx.windowSize->sizeFactor);
-  if (fx.frameSkipLevel) SetFrameSkipLevel(rt.engine, *fx.frameSkipLevel);
-  if (fx.toggleTitleMode) rt.system.titleBarMode = 1 - rt.system.titleBarMode;
-  if (fx.returnToTitle) rt.frame.runState = 0;
-}
-
 // Stand-in for the map scene until map drawing exists: the game's title on
 // a dark field, so that a frame always shows what is running.
 void DrawMapScene(Runtime& rt) {
@@ -103,8 +94,9 @@ void RunFrameLoop(Runtime& rt, Scene& scene) {
     UpdateFrame(rt, scene);
     ++scene.framesRun;
 
-    ApplyFunctionKeys(rt);
-    CountFrame(rt.frameClock, true, Now(rt), rt.engine.playSeconds, rt.engine.playMillis);
+    FunctionKeyEffects keys = HandleFunctionKeys(rt);
+    if (keys.toggleTitleMode) rt.system.titleBarMode = 1 - rt.system.titleBarMode;
+    CountFrame(rt, true);
     if (rt.frame.runState != 1) return;
 
     if (clock) {
