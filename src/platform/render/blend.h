@@ -3,6 +3,7 @@
 // processor has it) computes exactly the same bytes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/render/renderer.h"
@@ -30,5 +31,12 @@ void BlendRowScalar(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b
 // The vector kernel for 8-pixel groups; handles n - n % 8 pixels and returns
 // that count (0 when the processor lacks the instructions).
 int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, const uint8_t* coverage);
+
+// Gathers n pixels along a fixed-point line for rotated drawing:
+// out[k] = base[(v_k >> frac) · stride + (u_k >> frac)] with u_k = u + k·du,
+// v_k = v + k·dv, all positions inside the image. Handles the first
+// n - n % 4 pixels and returns that count (0 without the instructions).
+int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
+                    int n, int frac);
 
 }  // namespace lantern::render_detail

@@ -140,6 +140,32 @@ int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b,
 #endif
 }
 
+int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
+                    int n, int frac) {
+#ifdef LANTERN_VECTOR_BLEND
+  static const bool available = __builtin_cpu_supports("avx2");
+  if (!available || n < 4 || stride > 0xFFFFFFFFu) return 0;
+  V uu = _mm256_set_epi64x(u + 3 * du, u + 2 * du, u + du, u);
+  V vv = _mm256_set_epi64x(v + 3 * dv, v + 2 * dv, v + dv, v);
+  const V stepU = _mm256_set1_epi64x(4 * du), stepV = _mm256_set1_epi64x(4 * dv);
+  const V strideV = _mm256_set1_epi64x(static_cast<long long>(stride));
+  const __m128i shift = _mm_cvtsi32_si128(frac);
+  const int whole = n - n % 4;
+  for (int k = 0; k < whole; k += 4) {
+    // Positions inside the image are non-negative, so logical shifts do.
+    const V x = _mm256_srl_epi64(uu, shift), y = _mm256_srl_epi64(vv, shift);
+    const V index = _mm256_add_epi64(_mm256_mul_epu32(y, strideV), x);
+    const __m128i px = _mm256_i64gather_epi32(reinterpret_cast<const int*>(base), index, 4);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), px);
+    uu = _mm256_add_epi64(uu, stepU);
+    vv = _mm256_add_epi64(vv, stepV);
+  }
+  return whole;
+#else
+  return 0;
+#endif
+}
+
 }  // namespace lantern::render_detail
 
 #ifdef LANTERN_VECTOR_BLEND

@@ -198,8 +198,10 @@ bool Renderer::DrawRotated(double cx, double cy, double scale, double angle, int
     const int n = static_cast<int>(hi - lo);
     uint32_t* drow = t.Row(static_cast<int>(y)) + (x0 + lo);
     uint32_t* out = direct ? drow : st.row.data();
-    int64_t u = us + lo * dux, v = vs + lo * dvx;
-    for (int k = 0; k < n; ++k, u += dux, v += dvx)
+    const int64_t u0 = us + lo * dux, v0 = vs + lo * dvx;
+    const int done = render_detail::GatherRowVector(out, src.base, src.stride, u0, v0, dux, dvx, n, kFrac);
+    int64_t u = u0 + done * dux, v = v0 + done * dvx;
+    for (int k = done; k < n; ++k, u += dux, v += dvx)
       out[k] = src.Row(static_cast<int>(v >> kFrac))[u >> kFrac];
     if (!direct) BlendRow(drow, out, n, b, nullptr);
   }

@@ -1,0 +1,116 @@
+// Full-screen (640×480) blits of the software renderer beside a memcpy of the
+// same bytes. Each blit reports `x_memcpy`, its processor time over the best
+// memcpy time of this run. Goals: None ≤ 1.5, Alpha/Add/Subtract/brightness ≤ 3,
+// rotated and zoomed ≤ 8.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ctime>
+#include <cstring>
+#include <vector>
+
+#include "platform/render/renderer.h"
+
+namespace lantern {
+namespace {
+
+constexpr int kW = Renderer::kScreenWidth, kH = Renderer::kScreenHeight;
+
+Surface Picture(bool translucent) {
+  Surface s(kW, kH);
+  uint32_t seed = 12345;
+  for (uint32_t& p : s.pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    p = 0xFF000000u | (seed >> 8);
+    if (translucent) p = (p & 0x00FFFFFFu) | ((seed & 0xFF) << 24);
+  }
+  return s;
+}
+
+// Processor time of this thread, so other work on the machine does not count.
+double ThreadSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+// Seconds for one memcpy of a screen, the best of many tries.
+double MemcpySeconds() {
+  static const double seconds = [] {
+    std::vector<uint32_t> a(kW * kH, 1), b(kW * kH);
+    // Batches of 50, so the clock's resolution does not matter.
+    double best = 1e9;
+    for (int rep = 0; rep < 40; ++rep) {
+      const double t0 = ThreadSeconds();
+      for (int i = 0; i < 50; ++i) {
+        std::memcpy(b.data(), a.data(), a.size() * 4);
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+      }
+      best = std::min(best, (ThreadSeconds() - t0) / 50);
+    }
+    return best;
+  }();
+  return seconds;
+}
+
+template <class Body>
+void Measure(benchmark::State& state, Body body) {
+  const double t0 = ThreadSeconds();
+  for (auto _ : state) {
+    body();
+    benchmark::ClobberMemory();
+  }
+  const double per = (ThreadSeconds() - t0) / static_cast<double>(state.iterations());
+  state.counters["x_memcpy"] = per / MemcpySeconds();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kW * kH * 4);
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<uint32_t> a(kW * kH, 1), b(kW * kH);
+  Measure(state, [&] {
+    std::memcpy(b.data(), a.data(), a.size() * 4);
+    benchmark::DoNotOptimize(b.data());
+  });
+}
+BENCHMARK(BM_Memcpy);
+
+// arg 0: blend mode; arg 1: 1 for a source with per-pixel alpha.
+void BM_Blit(benchmark::State& state) {
+  Renderer r;
+  const int g = r.CreateGraphic(Picture(state.range(1) != 0));
+  r.SetBlendMode(static_cast<BlendMode>(state.range(0)), 160);
+  Measure(state, [&] { r.Draw(0, 0, g, true); });
+}
+BENCHMARK(BM_Blit)
+    ->ArgNames({"mode", "alpha_src"})
+    ->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})
+    ->Args({0, 1})->Args({1, 1});
+
+void BM_Brightness(benchmark::State& state) {
+  Renderer r;
+  const int g = r.CreateGraphic(Picture(false));
+  r.SetDrawBright(200, 120, 255);
+  Measure(state, [&] { r.Draw(0, 0, g, true); });
+}
+BENCHMARK(BM_Brightness);
+
+void BM_RotatedZoomed(benchmark::State& state) {
+  Renderer r;
+  const int g = r.CreateGraphic(Picture(false));
+  r.SetBlendMode(static_cast<BlendMode>(state.range(0)), 200);
+  Measure(state, [&] { r.DrawRotated(320, 240, 1.5, 0.4, g, true); });
+}
+BENCHMARK(BM_RotatedZoomed)->ArgName("mode")->Arg(0)->Arg(1);
+
+void BM_Stretched(benchmark::State& state) {
+  Renderer r;
+  const int g = r.CreateGraphic(Picture(false));
+  Measure(state, [&] { r.DrawStretched(0, 0, kW, kH, g, true); });
+}
+BENCHMARK(BM_Stretched);
+
+}  // namespace
+}  // namespace lantern
+
+BENCHMARK_MAIN();
