@@ -42,16 +42,7 @@ std::string DiagnosticLine(std::string_view kind, std::string_view aUtf8, std::s
 
 HeadlessKit::HeadlessKit() : sink_(PrintToStderr) {}
 
-Kit HeadlessKit::Interfaces() {
-  Kit kit;
-  kit.clock = this;
-  kit.input = this;
-  kit.window = this;
-  kit.dialogs = this;
-  kit.textEntry = this;
-  kit.headless = true;
-  return kit;
-}
+Kit HeadlessKit::Interfaces() { return Kit{this, this, this, this, this, /*headless=*/true}; }
 
 bool HeadlessKit::LoadInputScript(const std::filesystem::path& path, std::string& error) {
   std::error_code ec;

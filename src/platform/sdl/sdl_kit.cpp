@@ -21,6 +21,11 @@ namespace {
 
 constexpr int kScreenW = 640, kScreenH = 480;
 
+// v · num / den, or v itself when den is 0.
+int ScaleBy(int v, int num, int den) {
+  return den > 0 ? static_cast<int>(static_cast<long long>(v) * num / den) : v;
+}
+
 }  // namespace
 
 bool SdlKitImpl::Init(const SdlKitOptions& options, std::string& error) {
@@ -72,16 +77,7 @@ SdlKitImpl::~SdlKitImpl() {
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-Kit SdlKitImpl::Interfaces() {
-  Kit kit;
-  kit.clock = this;
-  kit.input = this;
-  kit.window = this;
-  kit.dialogs = this;
-  kit.textEntry = this;
-  kit.headless = false;
-  return kit;
-}
+Kit SdlKitImpl::Interfaces() { return Kit{this, this, this, this, this, /*headless=*/false}; }
 
 void SdlKitImpl::Wait(int ms) {
   Uint32 start = SDL_GetTicks();
@@ -144,16 +140,16 @@ void SdlKitImpl::WindowToOutput(int wx, int wy, int& ox, int& oy) const {
   int winW = 0, winH = 0, outW = 0, outH = 0;
   SDL_GetWindowSize(window_, &winW, &winH);
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  ox = winW > 0 ? static_cast<int>(static_cast<long long>(wx) * outW / winW) : wx;
-  oy = winH > 0 ? static_cast<int>(static_cast<long long>(wy) * outH / winH) : wy;
+  ox = ScaleBy(wx, outW, winW);
+  oy = ScaleBy(wy, outH, winH);
 }
 
 void SdlKitImpl::OutputToWindow(int ox, int oy, int& wx, int& wy) const {
   int winW = 0, winH = 0, outW = 0, outH = 0;
   SDL_GetWindowSize(window_, &winW, &winH);
   SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  wx = outW > 0 ? static_cast<int>(static_cast<long long>(ox) * winW / outW) : ox;
-  wy = outH > 0 ? static_cast<int>(static_cast<long long>(oy) * winH / outH) : oy;
+  wx = ScaleBy(ox, winW, outW);
+  wy = ScaleBy(oy, winH, outH);
 }
 
 void SdlKitImpl::Present(const Surface& frame) {
