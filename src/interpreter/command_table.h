@@ -36,6 +36,7 @@ std::span<const CommandEntry> FlowCommands();      // flow.cpp, calls.cpp: 111 1
 std::span<const CommandEntry> VariableCommands();  // variables.cpp: 121
 std::span<const CommandEntry> StringCommands();    // strings.cpp: 122
 std::span<const CommandEntry> DatabaseCommands();  // database.cpp: 250
+std::span<const CommandEntry> ScreenCommands();    // screen.cpp: 151 174 175
 
 /// Every registered command in code order.
 std::span<const CommandEntry> CommandTable();
