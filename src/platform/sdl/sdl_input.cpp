@@ -48,12 +48,25 @@ void SdlKitImpl::CheckKeyboardLayout() {
   japaneseLayout_ = SDL_GetKeyFromScancode(SDL_SCANCODE_LEFTBRACKET) == SDLK_AT;
 }
 
-void SdlKitImpl::OpenFirstController() {
-  for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i) {
-    if (!SDL_IsGameController(i)) continue;
-    pad_ = SDL_GameControllerOpen(i);
-    if (pad_) padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
+void SdlKitImpl::ClosePad() {
+  if (pad_) SDL_GameControllerClose(pad_);
+  if (joystick_) SDL_JoystickClose(joystick_);
+  pad_ = nullptr;
+  joystick_ = nullptr;
+}
+
+void SdlKitImpl::ChoosePad() {
+  if (pad_ && SDL_GameControllerGetAttached(pad_)) return;
+  if (joystick_ && SDL_JoystickGetAttached(joystick_)) {
+    // A plain joystick gives way to a real controller plugged in later.
+    bool controller = false;
+    for (int i = 0; i < SDL_NumJoysticks() && !controller; ++i) controller = SDL_IsGameController(i);
+    if (!controller) return;
   }
+  ClosePad();
+  for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
+    if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
+  for (int i = 0; i < SDL_NumJoysticks() && !pad_ && !joystick_; ++i) joystick_ = SDL_JoystickOpen(i);
 }
 
 bool SdlKitImpl::HandleInputEvent(const SDL_Event& e) {
@@ -85,18 +98,10 @@ bool SdlKitImpl::HandleInputEvent(const SDL_Event& e) {
       latchedButtons_ |= MouseBits(SDL_BUTTON(e.button.button));
       return true;
     case SDL_CONTROLLERDEVICEADDED:
-      if (!pad_) {
-        pad_ = SDL_GameControllerOpen(e.cdevice.which);
-        if (pad_) padId_ = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_));
-      }
-      return true;
     case SDL_CONTROLLERDEVICEREMOVED:
-      if (pad_ && e.cdevice.which == padId_) {
-        SDL_GameControllerClose(pad_);
-        pad_ = nullptr;
-        padId_ = -1;
-        OpenFirstController();  // another one plugged in takes over
-      }
+    case SDL_JOYDEVICEADDED:
+    case SDL_JOYDEVICEREMOVED:
+      if (controllersStarted_) ChoosePad();
       return true;
     default:
       return false;
@@ -116,7 +121,32 @@ void SdlKitImpl::ReadKeyboard(std::array<uint8_t, 256>& keys) {
   if (swallowEnter_) keys[dik::kEnter] = 0;
 }
 
+// A joystick without a known layout: its first two axes and first hat are
+// the directions, its buttons 1 to 12 the pad buttons.
+uint32_t SdlKitImpl::ReadPlainJoystick() {
+  uint32_t bits = 0;
+  if (SDL_JoystickNumAxes(joystick_) >= 2) {
+    int x = SDL_JoystickGetAxis(joystick_, 0), y = SDL_JoystickGetAxis(joystick_, 1);
+    if (x < -kStickDeadZone) bits |= padbits::kLeft;
+    if (x > kStickDeadZone) bits |= padbits::kRight;
+    if (y < -kStickDeadZone) bits |= padbits::kUp;
+    if (y > kStickDeadZone) bits |= padbits::kDown;
+  }
+  if (SDL_JoystickNumHats(joystick_) >= 1) {
+    Uint8 hat = SDL_JoystickGetHat(joystick_, 0);
+    if (hat & SDL_HAT_LEFT) bits |= padbits::kLeft;
+    if (hat & SDL_HAT_RIGHT) bits |= padbits::kRight;
+    if (hat & SDL_HAT_UP) bits |= padbits::kUp;
+    if (hat & SDL_HAT_DOWN) bits |= padbits::kDown;
+  }
+  int buttons = std::min(SDL_JoystickNumButtons(joystick_), 12);
+  for (int b = 0; b < buttons; ++b)
+    if (SDL_JoystickGetButton(joystick_, b)) bits |= padbits::Button(b + 1);
+  return bits;
+}
+
 uint32_t SdlKitImpl::ReadPad() {
+  if (joystick_) return ReadPlainJoystick();
   if (!pad_) return 0;
   uint32_t bits = 0;
   for (const auto& b : kPadButtons)

@@ -61,14 +61,14 @@ bool SdlKitImpl::Init(const SdlKitOptions& options, std::string& error) {
   // SDL starts with text input on; it belongs to the text-entry field only.
   SDL_StopTextInput();
   CheckKeyboardLayout();
-  if (controllersStarted_) OpenFirstController();
+  if (controllersStarted_) ChoosePad();
   Redraw();
   return true;
 }
 
 SdlKitImpl::~SdlKitImpl() {
   entryFonts_.reset();
-  if (pad_) SDL_GameControllerClose(pad_);
+  ClosePad();
   if (upscaled_) SDL_DestroyTexture(upscaled_);
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -238,7 +238,7 @@ void SdlKitImpl::WaitForKey() {
     SDL_Event e;
     if (!SDL_WaitEventTimeout(&e, 100)) continue;
     HandleEvent(e);
-    bool pressed = (e.type == SDL_KEYDOWN && !e.key.repeat) || e.type == SDL_CONTROLLERBUTTONDOWN ||
+    bool pressed = (e.type == SDL_KEYDOWN && !e.key.repeat) || e.type == SDL_CONTROLLERBUTTONDOWN || e.type == SDL_JOYBUTTONDOWN ||
                    e.type == SDL_MOUSEBUTTONDOWN;
     if (pressed) break;
   }

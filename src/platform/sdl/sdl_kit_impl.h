@@ -63,7 +63,11 @@ class SdlKitImpl final : public SdlKit,
   bool HandleInputEvent(const SDL_Event& e);
   // Text-entry side of an event (sdl_text_entry.cpp); true when taken.
   bool HandleEntryEvent(const SDL_Event& e);
-  void OpenFirstController();
+  // Keeps the pad in use while it is plugged in; otherwise takes the first
+  // game controller, else the first plain joystick.
+  void ChoosePad();
+  void ClosePad();
+  uint32_t ReadPlainJoystick();
   void CheckKeyboardLayout();
   void Redraw();
   // The frame blown up by a whole factor (nearest) so that a smooth
@@ -93,8 +97,8 @@ class SdlKitImpl final : public SdlKit,
   bool swallowEnter_ = false;                // the Enter of Alt+Enter
 
   // Pad
-  SDL_GameController* pad_ = nullptr;
-  SDL_JoystickID padId_ = -1;
+  SDL_GameController* pad_ = nullptr;  // a pad SDL knows the layout of
+  SDL_Joystick* joystick_ = nullptr;    // otherwise a plain joystick
 
   // Mouse
   int wheel_ = 0;
