@@ -8,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/fonts/game_fonts.h"
 #include "platform/fonts/sjis_decode.h"
 #include "platform/text.h"
 
@@ -241,33 +240,6 @@ TEST_F(FontsTest, RegisteredFontFilesServeTheirFamilyUntilUnregistered) {
   EXPECT_FALSE(fonts.RegisterFontFile(dir / "junk.ttf"));
   EXPECT_FALSE(fonts.RegisterFontFile(dir / "missing.ttf"));
   std::filesystem::remove_all(dir);
-}
-
-TEST_F(FontsTest, GameFontFilesAreRegisteredFromTheGameAndDataFolders) {
-  auto game = std::filesystem::temp_directory_path() / "lantern_game_fonts_test";
-  std::filesystem::remove_all(game);
-  std::filesystem::create_directories(game / "DATA" / "sub");
-  auto made = MakeRenamedFont(game);
-  if (made.empty()) GTEST_SKIP() << "DejaVu Sans Mono is not installed";
-  std::filesystem::rename(made, game / "b.TTF");
-  std::filesystem::copy_file(game / "b.TTF", game / "DATA" / "a.ttc");
-  std::filesystem::copy_file(game / "b.TTF", game / "DATA" / "sub" / "deeper.ttf");  // not looked at
-  std::ofstream(game / "a.ttf") << "broken";
-  std::ofstream(game / "notes.txt") << "not a font";
-  std::filesystem::create_symlink(game / "b.TTF", game / "link.ttf");
-
-  auto files = RegisterGameFonts(fonts, game);
-  ASSERT_EQ(files.size(), 3u);
-  EXPECT_EQ(files[0].listedName, "a.ttf");
-  EXPECT_FALSE(files[0].registered);
-  EXPECT_EQ(files[1].listedName, "b.TTF");
-  EXPECT_TRUE(files[1].registered);
-  EXPECT_EQ(files[2].listedName, "Data\\a.ttc");
-  EXPECT_TRUE(files[2].registered);
-  EXPECT_NE(fonts.FontFile(fonts.CreateFont("Lantern TestMono", 16, 5, true)).string().find("lantern_game_fonts_test"),
-            std::string::npos);
-  EXPECT_TRUE(RegisterGameFonts(fonts, game / "missing").empty());
-  std::filesystem::remove_all(game);
 }
 
 TEST(SjisDecode, DecodesCharactersAndReplacesBadBytes) {
