@@ -106,6 +106,7 @@ struct CommonEvent {
     std::optional<int32_t> fileNumber;  ///< number stored in the file; none = position
     uint8_t layoutMarker = 0x8F;        ///< 0x8E ends the record after the note
     uint8_t endMarker = 0x8F;
+    int32_t settingByteCount = -1;
     int32_t labelTextCount = -1;
     int32_t labelByteCount = -1;
     int32_t choiceTextCount = -1;

@@ -13,12 +13,8 @@ namespace lantern {
 
 class ByteReader;
 
-/// Upper bounds of stored string lengths (the zero byte included) that the
-/// readers accept; longer ones mark the data as damaged.
-inline constexpr int32_t kMaxCommandStringBytes = 1 << 20;
-
 /// Each reader reads one item at the cursor. On failure (a read past the
-/// end, a count out of range, a route of more than kMaxRouteSteps steps) it
+/// end, a count out of range, a negative count, a route of more than kMaxRouteSteps steps) it
 /// returns false and the cursor's error flag is raised; in save data that is
 /// the save reader's truncation flag, in a data file the file is damaged.
 bool ReadMoveStep(ByteReader& in, MoveStep& out);

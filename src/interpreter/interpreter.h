@@ -44,6 +44,9 @@ struct Interpreter {
   std::vector<CommonEvent> autoStartEvents;  ///< main interpreter: auto-start common events in number order
   std::vector<int8_t> loopStack;  ///< indents of loops entered and not left
   int callDepth = 0;  ///< 0 for a top-level interpreter, parent's + 1 for a child
+  /// Line of the command last dispatched (a waiting key input is evaluated
+  /// again with it); -1 before the first.
+  int32_t dispatchedLine = -1;
 
   bool IsRunning() const { return !commands.empty(); }
   /// The context for interpreter-relative variable numbers.
@@ -66,6 +69,8 @@ struct InterpreterRecord {
   int32_t locationMapEvent = -1;
   int32_t locationCommonEvent = -1;
   int32_t locationLine = 0;
+  /// Set once the refused-call notice was shown this frame.
+  bool callDepthNoticeShown = false;
   /// A player text entry waiting to be finished by an interpreter's turn.
   PendingTextEntry textEntry;
 };
