@@ -92,6 +92,8 @@ std::optional<int> BeginGameCycle(Runtime& rt, bool firstCycle) {
   SetFrameSkipLevel(rt.engine, rt.launchSettings.frameSkip);
   rt.frame.runState = 1;
   rt.map = MapState{};
+  rt.player = Character{};
+  rt.player.image = rt.gameInfo.strings[kStringPlayerImage];
   ReadStartPosition(rt);
   ResetDatabase(rt.databases, rt.databases.changeable);
   LoadResult r = LoadDatabase(rt.databases, rt.databases.changeable, kChangeableDatabaseStem, rt.files, *rt.reporter);
@@ -151,6 +153,7 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
     }
   }
 
+  if (rt.fatalExitStatus) exitStatus = rt.fatalExitStatus;
   // Shutdown.
   WriteLaunchSettings(rt.files, rt.launchSettings, 0, rt.launchSettings.softMode, rt.engine.frameSkipLevel);
   rt.fonts.UnregisterAll();

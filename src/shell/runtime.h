@@ -28,6 +28,7 @@
 #include "shell/input_state.h"
 #include "shell/key_config.h"
 #include "shell/launch_settings.h"
+#include "shell/runtime_hooks.h"
 #include "shell/screen_effects.h"
 #include "shell/system_state.h"
 #include "interpreter/interpreter.h"
@@ -51,9 +52,11 @@ struct Runtime {
   std::vector<std::string> addedFonts;  // the game's font files registered for the run
   int osPlatform = 2;            // operating-system family scripts see (2: NT)
   bool musicPlayerBgm = false;   // Game.dat byte 3: music through the music player
+  int fatalExitStatus = 0;       // non-zero: a damaged data file ends the program with it
   GameInfo gameInfo;             // Game.dat, read once at start-up
   DatabaseSet databases;         // user, changeable, system; the changeable one is reset every cycle
-  VariableHooks* variableHooks = nullptr;  // map/interpreter values the variable space reads
+  RuntimeVariableHooks runtimeVariableHooks;
+  VariableHooks* variableHooks = &runtimeVariableHooks;  // map/interpreter values the variable space reads
   InterpreterHooks* interpreterHooks = nullptr;  // map and screen state the interpreter waits on
   LaunchSettings launchSettings;        // Game.ini as read at start-up
   InputMemory inputMemory;              // previous-frame input, for the edges
@@ -65,6 +68,7 @@ struct Runtime {
   SystemState system;
   std::array<int32_t, 3> startPosition{};  // map, x, y from the system database
   MapState map;
+  Character player;
   VariableStore variables;
   EngineValues engine;  // system variables; reset with DefaultEngineValues(tileSize)
   FrameFlags frame;                  // run state, frame abort, restarted, command count
