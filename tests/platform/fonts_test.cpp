@@ -50,6 +50,10 @@ TEST_F(FontsTest, GameFontNamesMatchInstalledFontsOrFallBack) {
   ASSERT_GE(unknown, 0);
   ASSERT_GE(latin, 0);
   EXPECT_NE(gothic, unknown);
+  EXPECT_TRUE(fonts.HasFontFamily(Sjis("ＭＳ ゴシック")));
+  EXPECT_TRUE(fonts.HasFontFamily("ipagothic"));
+  EXPECT_FALSE(fonts.HasFontFamily(Sjis("誰も持っていないフォント")));
+  EXPECT_FALSE(fonts.HasFontFamily(""));
   // Both land on the Japanese gothic font; a font that is installed is used.
   EXPECT_EQ(fonts.FontFile(gothic), fonts.FontFile(unknown));
   auto gothicFile = std::filesystem::canonical(fonts.FontFile(gothic)).filename().string();
@@ -225,7 +229,9 @@ TEST_F(FontsTest, RegisteredFontFilesServeTheirFamilyUntilUnregistered) {
   int before = fonts.CreateFont("Lantern TestMono", 20, 5, true);
   EXPECT_EQ(fonts.FontFile(before).filename(), fonts.FontFile(fonts.CreateFont("nobody", 20, 5, true)).filename());
 
+  EXPECT_FALSE(fonts.HasFontFamily("Lantern TestMono"));
   ASSERT_TRUE(fonts.RegisterFontFile(file));
+  EXPECT_TRUE(fonts.HasFontFamily("Lantern TestMono"));
   int shipped = fonts.CreateFont("Lantern TestMono", 20, 5, true);
   EXPECT_EQ(fonts.FontFile(shipped), file);
   auto names = fonts.ListInstalledFonts();

@@ -318,6 +318,8 @@ int FontSystem::CreateFont(std::string_view nameSjis, const FontStyle& styleIn) 
   return handle;
 }
 
+bool FontSystem::HasFontFamily(std::string_view nameSjis) { return S().Match(SjisToUtf8(nameSjis)).has_value(); }
+
 bool FontSystem::DeleteFont(int handle) { return Existing() && state_->fonts.erase(handle) > 0; }
 
 void FontSystem::DeleteAllFonts() {

@@ -47,6 +47,9 @@ class FontSystem {
   int CreateFont(std::string_view nameSjis, int size, int thickness, bool smoothing, bool edge = false) {
     return CreateFont(nameSjis, FontStyle{size, thickness, smoothing, edge});
   }
+  // True when the name is installed or registered (directly or through its
+  // stand-in, see docs/fonts.md); CreateFont falls back for other names.
+  bool HasFontFamily(std::string_view nameSjis);
   bool DeleteFont(int handle);
   void DeleteAllFonts();
   bool IsFont(int handle) const;
