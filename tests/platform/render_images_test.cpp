@@ -144,6 +144,13 @@ Bytes WriteJpeg(const Surface& s, int quality) {
   return out;
 }
 
+// Where the frame header (SOF0) of a JPEG begins.
+size_t SofOffset(const Bytes& b) {
+  for (size_t i = 2; i + 1 < b.size(); ++i)
+    if (b[i] == 0xFF && b[i + 1] == 0xC0) return i;
+  return 0;
+}
+
 Surface Opaque(Surface s) {
   for (uint32_t& p : s.pixels) p |= 0xFF000000u;
   return s;
@@ -258,6 +265,8 @@ TEST(RenderImages, BadInputGivesAnErrorNotACrash) {
       {"png bad crc", patched(png, 29, {0xAB})},
       {"jpeg header only", cut(jpeg, 3)},
       {"jpeg truncated header", cut(jpeg, 40)},
+      {"jpeg truncated body", cut(jpeg, jpeg.size() - 20)},
+      {"jpeg huge claim", patched(jpeg, SofOffset(jpeg) + 5, {0x1F, 0x40, 0x1F, 0x40})},
       {"bmp truncated pixels", cut(bmp, bmp.size() - 10)},
       {"bmp header only", cut(bmp, 20)},
       {"bmp huge", patched(bmp, 18, {0xFF, 0xFF, 0, 0, 0xFF, 0xFF, 0, 0})},
@@ -280,11 +289,8 @@ TEST(RenderImages, BadInputGivesAnErrorNotACrash) {
     EXPECT_FALSE(error.empty()) << c.name;
     EXPECT_TRUE(out.pixels.empty()) << c.name;
   }
-  // A truncated JPEG body still decodes what is there, as libjpeg does.
   Surface out;
   std::string error;
-  EXPECT_TRUE(DecodeImage(cut(jpeg, jpeg.size() - 20), out, error)) << error;
-
   Renderer r;
   EXPECT_EQ(r.LoadGraphic(cut(png, 30), &error), -1);
   EXPECT_EQ(r.GraphicCount(), 0);

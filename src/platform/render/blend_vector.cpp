@@ -1,14 +1,13 @@
 // The vector blending kernel (AVX2, 8 pixels per step). It mirrors
 // BlendRowScalar lane by lane: channels widened to 16 bits, Div255 as a
 // rounding add and a high multiply by 257, saturating adds and subtracts.
-// Only this file is compiled for AVX2, and it includes no inline library code
-// that another file could share.
+// Only the functions marked LANTERN_AVX2 use the instructions; they are
+// called after a run-time check of the processor.
 #include "platform/render/blend.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LANTERN_VECTOR_BLEND 1
-#pragma GCC push_options
-#pragma GCC target("avx2")
+#define LANTERN_AVX2 __attribute__((target("avx2")))
 #include <immintrin.h>
 #endif
 
@@ -19,12 +18,12 @@ namespace {
 
 using V = __m256i;
 
-inline V Div255V(V x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257)); }
+LANTERN_AVX2 inline V Div255V(V x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257)); }
 // Copies word 3 of each pixel (its alpha) over the pixel's four words.
-inline V BroadcastAlpha(V x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF); }
+LANTERN_AVX2 inline V BroadcastAlpha(V x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF); }
 
 template <BlendMode kMode, bool kPerPixel, bool kBright, bool kCoverage>
-void Kernel(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
+LANTERN_AVX2 void Kernel(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
   const V zero = _mm256_setzero_si256();
   const V opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const V rgbMask = _mm256_set1_epi32(0x00FFFFFF);
@@ -87,7 +86,7 @@ void Kernel(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const 
   }
 }
 
-void CopyOpaque(uint32_t* dst, const uint32_t* src, int n) {
+LANTERN_AVX2 void CopyOpaque(uint32_t* dst, const uint32_t* src, int n) {
   const V opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   for (int i = 0; i + 8 <= n; i += 8) {
     const V s = _mm256_loadu_si256(reinterpret_cast<const V*>(src + i));
@@ -140,11 +139,11 @@ int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b,
 #endif
 }
 
-int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
-                    int n, int frac) {
 #ifdef LANTERN_VECTOR_BLEND
-  static const bool available = __builtin_cpu_supports("avx2");
-  if (!available || n < 4 || stride > 0xFFFFFFFFu) return 0;
+namespace {
+
+LANTERN_AVX2 int GatherAvx2(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du,
+                            int64_t dv, int n, int frac) {
   V uu = _mm256_set_epi64x(u + 3 * du, u + 2 * du, u + du, u);
   V vv = _mm256_set_epi64x(v + 3 * dv, v + 2 * dv, v + dv, v);
   const V stepU = _mm256_set1_epi64x(4 * du), stepV = _mm256_set1_epi64x(4 * dv);
@@ -161,13 +160,20 @@ int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t 
     vv = _mm256_add_epi64(vv, stepV);
   }
   return whole;
+}
+
+}  // namespace
+#endif
+
+int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
+                    int n, int frac) {
+#ifdef LANTERN_VECTOR_BLEND
+  static const bool available = __builtin_cpu_supports("avx2");
+  if (!available || n < 4 || stride > 0xFFFFFFFFu) return 0;
+  return GatherAvx2(out, base, stride, u, v, du, dv, n, frac);
 #else
   return 0;
 #endif
 }
 
 }  // namespace lantern::render_detail
-
-#ifdef LANTERN_VECTOR_BLEND
-#pragma GCC pop_options
-#endif

@@ -1,11 +1,13 @@
 // JPEG through libjpeg(-turbo). libjpeg reports fatal errors through a
 // callback that must not return; it jumps back to DecodeJpegInto, whose frame
 // holds no object with a destructor between setjmp and the jump.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "platform/render/image_readers.h"
 
@@ -25,11 +27,17 @@ void OnFatalError(j_common_ptr info) {
   std::longjmp(err->jump, 1);
 }
 
-void OnMessage(j_common_ptr, int) {}  // corrupt-data warnings: decode what is there
+// Warnings about damaged data are passed over (many real files have a few
+// stray bytes), but data that ends early makes the file unusable: otherwise a
+// short file claiming a huge size would be decoded, grey, at full size.
+void OnMessage(j_common_ptr info, int level) {
+  const int code = info->err->msg_code;
+  if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) OnFatalError(info);
+}
 
 // Libjpeg's own working memory grows with the image (progressive files keep
 // every coefficient); this bounds it.
-constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
+constexpr long kMaxDecoderMemory = 256L * 1024 * 1024;
 
 enum class Step { Ok, Failed, TooLarge };
 
@@ -52,6 +60,16 @@ Step DecodeJpegInto(const uint8_t* data, size_t size, Surface* out, std::string*
     jpeg_destroy_decompress(info);
     return Step::TooLarge;
   }
+  // Huffman coding spends at least one bit on every 8×8 block of the first
+  // component, so a header claiming more blocks than the file has bits
+  // belongs to a truncated file; refusing it avoids allocating for it.
+  const uint64_t blocks = (uint64_t{info->image_width} + 7) / 8 * ((uint64_t{info->image_height} + 7) / 8);
+  if (!info->arith_code && blocks > uint64_t{size} * 8) {
+    *error = "JPEG is truncated: its header claims " + std::to_string(info->image_width) + "x" +
+             std::to_string(info->image_height) + " pixels but the file is too short to hold them";
+    jpeg_destroy_decompress(info);
+    return Step::TooLarge;
+  }
   if (info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK) {
     *error = "CMYK JPEG images are not supported";
     jpeg_destroy_decompress(info);
@@ -67,13 +85,19 @@ Step DecodeJpegInto(const uint8_t* data, size_t size, Surface* out, std::string*
   }
   out->width = static_cast<int>(info->output_width);
   out->height = static_cast<int>(info->output_height);
-  out->pixels.assign(static_cast<size_t>(out->width) * out->height, 0xFF000000u);
+  // Rows are added as they are decoded, so a file that ends early is caught
+  // before the whole image has been allocated. Real files hold far fewer than
+  // 1024 pixels per byte, so they get one allocation of the exact size.
+  out->pixels.reserve(std::min<size_t>(static_cast<size_t>(out->width) * out->height, size * 1024));
   while (info->output_scanline < info->output_height) {
-    JSAMPROW row = reinterpret_cast<JSAMPROW>(out->Row(static_cast<int>(info->output_scanline)));
+    const size_t y = info->output_scanline;
+    out->pixels.resize((y + 1) * out->width);
+    JSAMPROW row = reinterpret_cast<JSAMPROW>(out->pixels.data() + y * out->width);
     jpeg_read_scanlines(info, &row, 1);
   }
   jpeg_finish_decompress(info);
   jpeg_destroy_decompress(info);
+  out->pixels.shrink_to_fit();
   return Step::Ok;
 }
 
