@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/kit.h"
+#include "shell/input_state.h"
 #include "shell/runtime.h"
 #include "variables/variable_store.h"
 
@@ -23,6 +24,11 @@ int BudgetMs(ReplaySpeed speed, int nominal) {
 }
 
 }  // namespace
+
+ReplaySpeed ReplaySpeedFor(const InputState& input, bool replayPlaying) {
+  if (!replayPlaying || !input.liveHeld[0]) return ReplaySpeed::Normal;
+  return input.liveHeld[2] ? ReplaySpeed::Fastest : ReplaySpeed::Fast;
+}
 
 float FramePacer::DrawRatio(int level) { return kRatios[std::clamp(level, 0, kMaxLevel)]; }
 

@@ -11,11 +11,16 @@ namespace lantern {
 
 class Clock;
 struct EngineValues;
+struct InputState;
 struct Runtime;
 
 // How a replay being played back speeds the loop up (the live confirm and
 // sub buttons steer it); `Normal` outside playback.
 enum class ReplaySpeed { Normal, Fast, Fastest };
+
+// Fast while a replay plays and the live confirm button is held, fastest
+// with the live sub button held as well.
+ReplaySpeed ReplaySpeedFor(const InputState& input, bool replayPlaying);
 
 class FramePacer {
  public:

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/kit.h"
+#include "shell/input_state.h"
 #include "variables/variable_store.h"
 
 namespace lantern {
@@ -131,6 +132,18 @@ TEST(FramePacer, FastReplayRunsShortFramesAndDrawsLess) {
     EXPECT_NEAR(count, row.drawnOf300, 1);
     EXPECT_NEAR(static_cast<int>(clock.now - start), 300 * row.frameMs, 3 * row.frameMs);
   }
+}
+
+TEST(FramePacer, LiveButtonsChooseTheReplaySpeed) {
+  InputState in;
+  in.liveHeld[2] = true;
+  EXPECT_EQ(ReplaySpeedFor(in, true), ReplaySpeed::Normal);  // sub alone does nothing
+  in.liveHeld[0] = true;
+  EXPECT_EQ(ReplaySpeedFor(in, true), ReplaySpeed::Fastest);
+  EXPECT_EQ(ReplaySpeedFor(in, false), ReplaySpeed::Normal);
+  in.liveHeld[2] = false;
+  in.held[2] = true;  // the replayed buttons do not steer the playback
+  EXPECT_EQ(ReplaySpeedFor(in, true), ReplaySpeed::Fast);
 }
 
 TEST(FrameClock, CountsFramesPerHalfSecondAndWholeSecondsWithoutLoss) {
