@@ -40,6 +40,10 @@ int32_t Wrap(int64_t id) { return static_cast<int32_t>(static_cast<uint32_t>(id)
 
 bool IsErrorText(const std::string& s) { return s == kErrorText; }
 
+// Literals and variable sets read as "<<ERROR>>" as strings, silently: the
+// string test can skip the read for the commonest targets.
+bool SurelyNumeric(int32_t id) { return id < 1000000 || (id >= 2000000 && id <= 2999999); }
+
 uint32_t NextRandom(Runtime& rt) {
   return rt.random(GameRandom::kAdvance, 0, rt.kit.clock ? rt.kit.clock->Millis() : 0);
 }
@@ -101,7 +105,7 @@ StepResult VariableOperation(Runtime& rt, Interpreter& in, const EventCommand& c
                      int64_t{ReadInteger(rt, in, Int(c, 6))} * 100 + ReadInteger(rt, in, Int(c, 7)));
     }
     const int32_t probe = (flags & kIndirectTarget) ? ReadInteger(rt, in, element) : nominal;
-    if (!IsErrorText(ReadString(rt, in, probe))) {
+    if (!SurelyNumeric(probe) && !IsErrorText(ReadString(rt, in, probe))) {
       AssignString(rt, in, c, probe);
       break;
     }
