@@ -8,6 +8,7 @@ std::span<const FileFormat* const> FileFormats() {
   static const FileFormat* const kFormats[] = {
       &GameInfoFormat(),
       &DatabaseFormat(),
+      &CommonEventsFormat(),
   };
   return kFormats;
 }

@@ -39,6 +39,7 @@ struct FileFormat {
 
 const FileFormat& GameInfoFormat();
 const FileFormat& DatabaseFormat();
+const FileFormat& CommonEventsFormat();
 
 std::span<const FileFormat* const> FileFormats();
 // The format whose main file `path` is, or null.
