@@ -6,7 +6,10 @@
 // Paths come from the game's scripts and stay inside the game folder: a path
 // that leaves it reads as "<NoFile>", lists nothing and cannot be written.
 #include <cstdint>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
@@ -69,8 +72,13 @@ void WriteTextFile(Runtime& rt, const std::string& path, const std::string& text
     }
     return;
   }
-  WriteResult written = rt.files.WriteAtomic(path, TextToFileBytes(text));
-  if (!written.ok && rt.reporter) {
+  // Like opening the file for writing, this creates no folders: a path whose
+  // folder is missing, or that leaves the game folder, cannot be written.
+  std::optional<std::filesystem::path> disk = rt.files.WritePath(path);
+  std::error_code ec;
+  bool ok = disk && std::filesystem::is_directory(disk->parent_path(), ec) &&
+            rt.files.WriteAtomic(path, TextToFileBytes(text)).ok;
+  if (!ok && rt.reporter) {
     rt.reporter->ErrorNotice(LANTERN_SJIS("ファイルを出力できませんでした、アクセス制限されている可能性があります"),
                              path);
   }

@@ -146,6 +146,7 @@ TEST(StringCommand, TakingFromATextWithoutLineBreakEmptiesTheSource) {
 TEST(StringCommand, TextFilesReadAndWrite) {
   FileGame game;
   game.folder.Put("Data/in.txt", "a\r\nb");
+  fs::create_directories(game.folder.root / "Save");
   game.Run({Str122(S(0), 0, 0x500, 0, "Data\\in.txt"), Str122(S(1), 0, 0x500, 0, "Data\\none.txt"),
             Str122(S(2), 0, 0x500, 0, "..\\in.txt"),
             Str122(S(3), 0, 0, 0, "x\ny"), Str122(S(3), 0, 0x600, 0, "Save\\out.txt"),
@@ -162,10 +163,13 @@ TEST(StringCommand, TextFilesReadAndWrite) {
 
 TEST(StringCommand, WritesThatCannotHappen) {
   FileGame game;
-  game.Run({Str122(S(0), 0, 0x600, 0, "..\\escape.txt"), Str122(S(0), 0, 0x600, 0, "")});
+  game.Run({Str122(S(0), 0, 0x600, 0, "..\\escape.txt"), Str122(S(0), 0, 0x600, 0, "NoFolder\\x.txt"),
+            Str122(S(0), 0, 0x600, 0, "")});
   EXPECT_FALSE(fs::exists(game.folder.root.parent_path() / "escape.txt"));
-  EXPECT_EQ(game.TakeNotices(), std::vector<std::string>{
-                                    "ファイルを出力できませんでした、アクセス制限されている可能性があります | ..\\escape.txt"});
+  EXPECT_FALSE(fs::exists(game.folder.root / "NoFolder"));
+  const std::string refused = "ファイルを出力できませんでした、アクセス制限されている可能性があります | ";
+  EXPECT_EQ(game.TakeNotices(),
+            (std::vector<std::string>{refused + "..\\escape.txt", refused + "NoFolder\\x.txt"}));
   game.rt.testPlay = true;
   game.Run({Str122(S(0), 0, 0x600, 0, "")});
   EXPECT_EQ(game.TakeNotices(),
