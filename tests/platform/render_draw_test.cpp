@@ -157,6 +157,22 @@ TEST_F(RenderDraw, RotationAndScaleAboutTheCentre) {
   r.DrawRotated(11, 11, 2.0, 0.0, src, false);
   EXPECT_EQ(Block(r.Screen(), 9, 9, 4, 4), (std::vector<uint32_t>{a, a, b, b, a, a, b, b, c, c, d, d, c, c, d, d}));
   EXPECT_EQ(r.Screen().At(8, 9), kBlack);
+  // A larger quarter turn at scale 3, checked pixel by pixel against the
+  // mapping worked out exactly: u = dy / 3 + w/2, v = −dx / 3 + h/2. The
+  // centre is off the half-pixel grid so that no pixel centre falls exactly on
+  // a cell boundary, where the rounding of the fixed-point steps decides.
+  Surface grid(5, 4);
+  for (int i = 0; i < 20; ++i) grid.pixels[i] = PackRgb(10 * i, 0, 1);
+  const int big = r.CreateGraphic(grid);
+  r.Clear();
+  r.DrawRotated(100.25, 100.25, 3.0, std::numbers::pi / 2, big, false);
+  for (int y = 80; y < 120; ++y)
+    for (int x = 80; x < 120; ++x) {
+      const double u = (y + 0.5 - 100.25) / 3 + 2.5, v = -(x + 0.5 - 100.25) / 3 + 2.0;
+      const bool inside = u >= 0 && u < 5 && v >= 0 && v < 4;
+      const uint32_t want = inside ? grid.At(static_cast<int>(u), static_cast<int>(v)) : kBlack;
+      ASSERT_EQ(r.Screen().At(x, y), want) << x << "," << y;
+    }
   // The same call gives the same pixels every time, blended or not.
   r.Clear();
   r.SetBlendMode(BlendMode::Alpha, 200);
@@ -169,6 +185,7 @@ TEST_F(RenderDraw, RotationAndScaleAboutTheCentre) {
   r.Clear();
   for (double scale : {0.0, -1.0, 1e-9, std::nan("")}) r.DrawRotated(100, 100, scale, 0.5, src, false);
   r.DrawRotated(1e300, 5, 1.0, 0.0, src, false);
+  r.DrawRotated(100, 100, 1e300, 0.3, src, false);
   r.DrawRotated(100, 100, 1e6, 0.3, src, false);  // covers the screen
   EXPECT_NE(r.Screen().At(0, 0), kBlack);
 }

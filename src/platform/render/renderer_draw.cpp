@@ -172,10 +172,11 @@ bool Renderer::DrawRotated(double cx, double cy, double scale, double angle, int
   // Bounding box of the turned rectangle, one pixel wider, clipped.
   const double hw = src.w * 0.5 * scale, hh = src.h * 0.5 * scale;
   const double ex = std::abs(hw * c) + std::abs(hh * s), ey = std::abs(hw * s) + std::abs(hh * c);
-  const int64_t x0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor(cx - ex)) - 1);
-  const int64_t x1 = std::min<int64_t>(t.width, static_cast<int64_t>(std::ceil(cx + ex)) + 1);
-  const int64_t y0 = std::max<int64_t>(0, static_cast<int64_t>(std::floor(cy - ey)) - 1);
-  const int64_t y1 = std::min<int64_t>(t.height, static_cast<int64_t>(std::ceil(cy + ey)) + 1);
+  auto pixel = [](double v) { return static_cast<int64_t>(std::clamp(v, -1e9, 1e9)); };
+  const int64_t x0 = std::max<int64_t>(0, pixel(std::floor(cx - ex)) - 1);
+  const int64_t x1 = std::min<int64_t>(t.width, pixel(std::ceil(cx + ex)) + 1);
+  const int64_t y0 = std::max<int64_t>(0, pixel(std::floor(cy - ey)) - 1);
+  const int64_t y1 = std::min<int64_t>(t.height, pixel(std::ceil(cy + ey)) + 1);
   if (x1 <= x0 || y1 <= y0) return true;
   // Source position of a destination pixel centre (X + ½, Y + ½), inverse of
   // the clockwise turn: u = (dx·cos + dy·sin) / scale + w/2,
