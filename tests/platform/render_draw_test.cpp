@@ -277,6 +277,18 @@ TEST_F(RenderDraw, BoxesFilledAndOutlined) {
   EXPECT_EQ(r.Screen().At(639, 479), PackRgb(128, 0, 0));
 }
 
+TEST_F(RenderDraw, CoverageRowsBlendAColour) {
+  const uint8_t coverage[] = {0, 128, 255, 255};
+  r.DrawCoverage(-1, 0, coverage, 4, 0xFFFFFFFFu);  // the first pixel is clipped
+  EXPECT_EQ(Block(r.Screen(), 0, 0, 4, 1),
+            (std::vector<uint32_t>{PackRgb(128, 128, 128), PackRgb(255, 255, 255), PackRgb(255, 255, 255), kBlack}));
+  // The colour's alpha and the blend parameter both scale the coverage.
+  r.SetBlendMode(BlendMode::Alpha, 128);
+  r.DrawCoverage(0, 1, coverage + 2, 1, 0x80FF0000u);  // 255 · 128/255 · 128/255 = 64
+  EXPECT_EQ(r.Screen().At(0, 1), PackRgb(64, 0, 0));
+  r.DrawCoverage(0, 480, coverage, 4, 0xFFFFFFFFu);  // below the screen: nothing
+}
+
 TEST_F(RenderDraw, RuleDissolveHidesDarkRuleAreasFirst) {
   // Old screen: white 4×1. Rule: brightness 0, 85, 170, 255 across.
   const int old = r.CreateGraphic(Image(4, 1, std::vector<uint32_t>(4, 0xFFFFFFFFu)));

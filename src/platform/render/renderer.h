@@ -94,6 +94,10 @@ class Renderer {
   // Filled box, or its one-pixel outline, (x1, y1)–(x2, y2) right and bottom
   // exclusive, in `colour`'s red, green and blue.
   void DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, bool filled);
+  // Blends one row of coverage (0–255 per pixel, such as a row of text from
+  // the font layer's CoverageSink) in `colour` at (x, y), with the current
+  // blend mode and brightness; the colour's alpha scales the coverage.
+  void DrawCoverage(int x, int y, const uint8_t* coverage, int count, uint32_t colour);
   // Draws at (x, y) through a rule graphic: each pixel's opacity follows the
   // brightness of the rule (stretched over the graphic) against `border`
   // (0 everything shown … 255 everything gone) with a soft edge `range`

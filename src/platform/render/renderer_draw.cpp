@@ -249,6 +249,25 @@ void Renderer::DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, bool fil
   target.opaque = -1;
 }
 
+void Renderer::DrawCoverage(int x, int y, const uint8_t* coverage, int count, uint32_t colour) {
+  State& st = *state_;
+  RenderImage& target = st.TargetImage();
+  Surface& t = target.surface;
+  if (!coverage || y < 0 || y >= t.height) return;
+  const int64_t i0 = std::max<int64_t>(0, -int64_t{x}), i1 = std::min<int64_t>(count, int64_t{t.width} - x);
+  RenderImage solid;
+  solid.opaque = 1;
+  const RowBlend b = st.MakeBlend(false, solid);
+  if (i1 <= i0 || Invisible(b)) return;
+  const int n = static_cast<int>(i1 - i0);
+  const uint32_t alpha = colour >> 24;
+  st.coverage.resize(n);
+  for (int k = 0; k < n; ++k) st.coverage[k] = static_cast<uint8_t>(render_detail::Div255(coverage[i0 + k] * alpha));
+  st.row.assign(n, colour | 0xFF000000u);
+  BlendRow(t.Row(y) + (x + i0), st.row.data(), n, b, st.coverage.data());
+  target.opaque = -1;
+}
+
 bool Renderer::DrawThroughRule(int x, int y, int handle, bool transparent, int ruleHandle, int border, int range) {
   State& st = *state_;
   RenderImage& target = st.TargetImage();
