@@ -13,6 +13,7 @@
 #include "platform/headless/headless_kit.h"
 #include "platform/render/png_writer.h"
 #include "shell/command_line.h"
+#include "shell/error_notice.h"
 #include "shell/game_session.h"
 #include "shell/runtime.h"
 #include "shell/runtime_reporter.h"
@@ -83,6 +84,9 @@ int main(int argc, char** argv) {
   }
   RuntimeReporter reporter(rt->kit);
   rt->reporter = &reporter;
+  if (!useHeadless) {
+    reporter.SetNoticeDrawer([&rt](std::string_view a, std::string_view b) { ShowErrorNotice(*rt, a, b); });
+  }
 
   auto initKit = [&]() -> bool {
 #ifdef LANTERN_HAVE_SDL

@@ -49,6 +49,7 @@ struct Runtime {
   Renderer renderer;             // the back buffer and every graphic
   FontSystem fonts;
   int titleFont = -1;            // font of the stand-in title card
+  int noticeFont = -1;           // font of the error notice
   std::vector<std::string> addedFonts;  // the game's font files registered for the run
   int osPlatform = 2;            // operating-system family scripts see (2: NT)
   bool musicPlayerBgm = false;   // Game.dat byte 3: music through the music player

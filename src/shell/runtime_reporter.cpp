@@ -23,7 +23,7 @@ void RuntimeReporter::MessageBox(std::string_view caption, std::string_view text
 void RuntimeReporter::ErrorNotice(std::string_view line1, std::string_view line2) {
   notices_.emplace_back(SjisToUtf8(line1), SjisToUtf8(line2));
   const Pair& notice = notices_.back();
-  if (kit_.headless || !showNotice_) {
+  if (kit_.headless || !showNotice_ || !kit_.window) {
     std::fprintf(stderr, "notice: %s | %s\n", notice.first.c_str(), notice.second.c_str());
     return;
   }
