@@ -96,6 +96,7 @@ bool ReadTypeSection(ByteReader& in, TypeData& type, int32_t maxString) {
   type.entryCount = entries;
   type.numbers.resize(static_cast<size_t>(entries) * type.numberSlots);
   type.texts.resize(static_cast<size_t>(entries) * type.textSlots);
+  if (entryBytes == 0) return true;  // entries without slots hold nothing to read
   size_t n = 0, t = 0;
   for (int32_t e = 0; e < entries; ++e) {
     for (int32_t i = 0; i < type.numberSlots; ++i) type.numbers[n++] = in.I32();

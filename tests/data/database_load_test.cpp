@@ -293,6 +293,23 @@ TEST_F(DatabaseLoad, OutOfRangeCountsAreReportedAsDamaged) {
   }
 }
 
+// Entries without slots take no bytes: a huge count of them is valid and
+// must neither allocate nor loop per entry.
+TEST_F(DatabaseLoad, HugeCountOfEntriesWithoutSlots) {
+  Database db = EmptyDatabase();
+  AddType(db, {{0, "nothing"}, {3005, "odd"}}, {});
+  auto dat = WriteDatabaseDat(db, {});
+  // 10 header, marker, N@11, head@15, mode@19, F@23, codes@27, E@35.
+  for (int i = 0; i < 4; ++i) dat[35 + i] = i == 3 ? 0x7F : 0xFF;
+  game.Write("Data\\BasicData\\DataBase.dat", dat);
+  game.Write("Data\\BasicData\\DataBase.project", WriteDatabaseProject(db, 0xC1));
+  ASSERT_TRUE(Load().Ok());
+  EXPECT_EQ(EntryCount(set.user, 0), INT32_MAX);
+  DbErrors errors;
+  EXPECT_EQ(GetNumber(set.user, 0, 123456789, 0, errors), 0);  // a field without storage
+  EXPECT_EQ(errors.readError, 0);
+}
+
 TEST_F(DatabaseLoad, ExtendedSectionLimits) {
   Database db = EmptyDatabase();
   AddType(db, {{1000, "a", 1}, {1001, "b", 2}, {1002, "c", 3}}, {{0, 0, 0}});
