@@ -8,6 +8,7 @@
 
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/interpreter_text.h"
 #include "interpreter/var_calc.h"
 #include "platform/reporter.h"
 #include "platform/text.h"
@@ -28,6 +29,11 @@ constexpr int32_t kIndirectTarget = 0x10;
 constexpr int32_t kIndirectA = 0x20;
 constexpr int32_t kIndirectB = 0x40;
 constexpr int32_t kRange = 0x10000;
+
+// Most further targets of one range: a whole variable set. A longer run
+// (up to two thousand million targets, each perhaps an error notice) would
+// hold the game for minutes inside one command.
+constexpr int32_t kMaxRangeExtra = 99999;
 
 int AssignOperator(int32_t flags) { return (flags >> 8) & 0xF; }
 int CalcOperator(int32_t flags) { return (flags >> 12) & 0xF; }
@@ -94,7 +100,12 @@ StepResult VariableOperation(Runtime& rt, Interpreter& in, const EventCommand& c
   // With the cell form element 5 names the type, so the range reading of it
   // is not taken.
   const int32_t extra = (flags & kRange) && !cellForm ? Int(c, 5) : 0;
-  const int64_t count = extra < 0 ? 0 : int64_t{extra};
+  int64_t count = extra < 0 ? 0 : int64_t{extra};
+  if (count > kMaxRangeExtra) {
+    ScriptError(rt, FormatInts(LANTERN_SJIS("変数操作：範囲指定の対象が %d 個を超えたため打ち切りました"),
+                               {kMaxRangeExtra + 1}));
+    count = kMaxRangeExtra;
+  }
   for (int64_t i = 0; i <= count; ++i) {
     const int64_t id = int64_t{first} + i;
     if (id > INT32_MAX) break;  // the run ends at the last VariableId

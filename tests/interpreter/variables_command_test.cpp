@@ -174,6 +174,16 @@ TEST(VariableCommand, RangeAndIndirectForms) {
   EXPECT_EQ(game.Var(600), 5);  // indirect add reads the named variable's value
 }
 
+TEST(VariableCommand, OverlongRangesStopAfterOneVariableSet) {
+  CommandGame game;
+  game.Run({Op(V(0), 1, 0, kRangeFlag, {2000000000})});
+  EXPECT_EQ(game.Var(99999), 1);
+  EXPECT_EQ(ReadInt(game.rt, 2100000), 0);
+  EXPECT_EQ(game.TakeNotices(), std::vector<std::string>{
+                                    "変数操作：範囲指定の対象が 100000 個を超えたため打ち切りました | " +
+                                    game.Location()});
+}
+
 TEST(VariableCommand, RandomOperatorStaysInItsRange) {
   CommandGame game;
   CommandList list;
