@@ -137,19 +137,22 @@ ScreenRect SdlKitImpl::Fit() const {
 }
 
 void SdlKitImpl::WindowToOutput(int wx, int wy, int& ox, int& oy) const {
-  int winW = 0, winH = 0, outW = 0, outH = 0;
-  SDL_GetWindowSize(window_, &winW, &winH);
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  ox = ScaleBy(wx, outW, winW);
-  oy = ScaleBy(wy, outH, winH);
+  WindowSizes z = Sizes();
+  ox = ScaleBy(wx, z.outW, z.winW);
+  oy = ScaleBy(wy, z.outH, z.winH);
 }
 
 void SdlKitImpl::OutputToWindow(int ox, int oy, int& wx, int& wy) const {
-  int winW = 0, winH = 0, outW = 0, outH = 0;
-  SDL_GetWindowSize(window_, &winW, &winH);
-  SDL_GetRendererOutputSize(renderer_, &outW, &outH);
-  wx = ScaleBy(ox, winW, outW);
-  wy = ScaleBy(oy, winH, outH);
+  WindowSizes z = Sizes();
+  wx = ScaleBy(ox, z.winW, z.outW);
+  wy = ScaleBy(oy, z.winH, z.outH);
+}
+
+SdlKitImpl::WindowSizes SdlKitImpl::Sizes() const {
+  WindowSizes z;
+  SDL_GetWindowSize(window_, &z.winW, &z.winH);
+  SDL_GetRendererOutputSize(renderer_, &z.outW, &z.outH);
+  return z;
 }
 
 void SdlKitImpl::Present(const Surface& frame) {

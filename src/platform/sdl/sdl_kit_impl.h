@@ -77,6 +77,11 @@ class SdlKitImpl final : public SdlKit,
   // Window coordinates to output (drawable) pixels, for HiDPI displays.
   void WindowToOutput(int wx, int wy, int& ox, int& oy) const;
   void OutputToWindow(int ox, int oy, int& wx, int& wy) const;
+  struct WindowSizes {
+    int winW = 0, winH = 0;  // window units
+    int outW = 0, outH = 0;  // drawable pixels
+  };
+  WindowSizes Sizes() const;
   void UpdateInputRect();
 
   SDL_Window* window_ = nullptr;
