@@ -18,6 +18,11 @@ namespace {
 
 using V = __m256i;
 
+bool HasAvx2() {
+  __builtin_cpu_init();  // also safe when first asked before main()
+  return __builtin_cpu_supports("avx2");
+}
+
 LANTERN_AVX2 inline V Div255V(V x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257)); }
 // Copies word 3 of each pixel (its alpha) over the pixel's four words.
 LANTERN_AVX2 inline V BroadcastAlpha(V x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF); }
@@ -116,7 +121,7 @@ KernelFn Pick(bool perPixel, bool bright, bool coverage) {
 
 int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
 #ifdef LANTERN_VECTOR_BLEND
-  static const bool available = __builtin_cpu_supports("avx2");
+  static const bool available = HasAvx2();
   if (!available || n < 8) return 0;
   const bool plainCopy = b.mode == BlendMode::None && !b.perPixelAlpha && !b.useBright && !coverage;
   if (plainCopy) {
@@ -168,7 +173,7 @@ LANTERN_AVX2 int GatherAvx2(uint32_t* out, const uint32_t* base, size_t stride, 
 int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
                     int n, int frac) {
 #ifdef LANTERN_VECTOR_BLEND
-  static const bool available = __builtin_cpu_supports("avx2");
+  static const bool available = HasAvx2();
   if (!available || n < 4 || stride > 0xFFFFFFFFu) return 0;
   return GatherAvx2(out, base, stride, u, v, du, dv, n, frac);
 #else
