@@ -42,7 +42,8 @@ void BM_ShellFrame(benchmark::State& state) {
   for (auto _ : state) {
     UpdateInput(rt);
     UpdateScreenEffects(rt.screenEffects, rt.frameDivider);
-    bool drawn = pacer.DecideDraw(FramePacer::DrawRatio(rt.engine.frameSkipLevel), ReplaySpeed::Normal, false);
+    bool drawn =
+        pacer.DecideDraw(FramePacer::DrawRatio(rt.engine.frameSkipLevel), ReplaySpeed::Normal, false);
     benchmark::DoNotOptimize(drawn);
     HandleFunctionKeys(rt);
     CountFrame(rt, true);

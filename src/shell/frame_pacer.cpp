@@ -13,13 +13,18 @@ namespace {
 constexpr float kRatios[FramePacer::kMaxLevel + 1] = {1.0f, 0.834f, 0.67f, 0.5f, 0.34f, 0.25f};
 
 // Milliseconds between two readings of a 32-bit clock that may wrap.
-int Elapsed(uint32_t now, uint32_t since) { return static_cast<int32_t>(now - since); }
+int Elapsed(uint32_t now, uint32_t since) {
+  return static_cast<int32_t>(now - since);
+}
 
 int BudgetMs(ReplaySpeed speed, int nominal) {
   switch (speed) {
-    case ReplaySpeed::Fast: return 5;
-    case ReplaySpeed::Fastest: return 1;
-    default: return nominal;
+    case ReplaySpeed::Fast:
+      return 5;
+    case ReplaySpeed::Fastest:
+      return 1;
+    default:
+      return nominal;
   }
 }
 
@@ -30,12 +35,18 @@ ReplaySpeed ReplaySpeedFor(const InputState& input, bool replayPlaying) {
   return input.liveHeld[2] ? ReplaySpeed::Fastest : ReplaySpeed::Fast;
 }
 
-float FramePacer::DrawRatio(int level) { return kRatios[std::clamp(level, 0, kMaxLevel)]; }
+float FramePacer::DrawRatio(int level) {
+  return kRatios[std::clamp(level, 0, kMaxLevel)];
+}
 
 // 16.6 ms per sixtieth, rounded half up, in integer tenths so that no
 // floating-point rounding can move the result.
-int FramePacer::NominalFrameMs(int frameDivider) { return (frameDivider * 166 + 5) / 10; }
-int FramePacer::ThreeFrameWindowMs(int frameDivider) { return (frameDivider * 498 + 5) / 10; }
+int FramePacer::NominalFrameMs(int frameDivider) {
+  return (frameDivider * 166 + 5) / 10;
+}
+int FramePacer::ThreeFrameWindowMs(int frameDivider) {
+  return (frameDivider * 498 + 5) / 10;
+}
 
 void SetFrameSkipLevel(EngineValues& engine, int level) {
   engine.frameSkipLevel = std::clamp(level, 0, FramePacer::kMaxLevel);
@@ -111,7 +122,8 @@ int CountFrame(FrameClock& clock, bool count, uint32_t now, int32_t& playSeconds
   }
   if (Elapsed(now, clock.secondBase) >= 1000) {
     clock.secondBase += 1000;
-    playSeconds = static_cast<int32_t>(static_cast<uint32_t>(playSeconds) + 1u);  // a script may have written the maximum
+    playSeconds = static_cast<int32_t>(static_cast<uint32_t>(playSeconds) +
+                                       1u);  // a script may have written the maximum
   }
   msSinceTick = Elapsed(now, clock.secondBase);
   return clock.internalFps;
@@ -119,7 +131,8 @@ int CountFrame(FrameClock& clock, bool count, uint32_t now, int32_t& playSeconds
 
 int CountFrame(Runtime& rt, bool count) {
   if (!rt.kit.clock) return rt.frameClock.internalFps;
-  return CountFrame(rt.frameClock, count, rt.kit.clock->Millis(), rt.engine.playSeconds, rt.engine.playMillis);
+  return CountFrame(rt.frameClock, count, rt.kit.clock->Millis(), rt.engine.playSeconds,
+                    rt.engine.playMillis);
 }
 
 }  // namespace lantern

@@ -20,7 +20,9 @@ FunctionKeyEffects HandleFunctionKeys(FunctionKeyMemory& memory, const InputStat
       fx.windowSize = WindowSizeChange{1, 2.0};
     } else if (context.softMode) {
       // The state still flips, so the next F4 goes back to normal.
-      if (reporter) reporter->ErrorNotice(LANTERN_SJIS("F4 : ソフトウェアモードではウィンドウサイズ変更はできません"), "");
+      if (reporter)
+        reporter->ErrorNotice(LANTERN_SJIS("F4 : ソフトウェアモードではウィンドウサイズ変更はできません"),
+                              "");
     } else {
       fx.windowSize = WindowSizeChange{2, 0.5};
     }

@@ -4,8 +4,8 @@
 
 #include "platform/keys.h"
 #include "platform/kit.h"
-#include "shell/runtime.h"
 #include "shell/key_config.h"
+#include "shell/runtime.h"
 
 namespace lantern {
 namespace {
@@ -16,7 +16,9 @@ constexpr int kFunctionScanCodes[kFunctionKeyCount] = {kF4, kF5, kF8, kF9, kF12}
 constexpr uint32_t kPadDown = padbits::kDown, kPadLeft = padbits::kLeft, kPadRight = padbits::kRight,
                    kPadUp = padbits::kUp, kPadButton4 = 0x4000;
 
-bool Down(const InputState& s, int scanCode) { return scanCode >= 0 && scanCode < 256 && s.keys[scanCode]; }
+bool Down(const InputState& s, int scanCode) {
+  return scanCode >= 0 && scanCode < 256 && s.keys[scanCode];
+}
 
 // The configured key of a button: keyboard code - 100 is its scan code.
 bool ConfiguredKey(const InputState& s, const KeyConfig& config, int button) {
@@ -34,9 +36,11 @@ uint32_t CombinedDirections(const InputState& s) {
 }
 
 void ReadLiveButtons(InputState& s, const KeyConfig& config, bool playback) {
-  s.liveHeld[0] = (s.pad & config.padBits[0]) || ConfiguredKey(s, config, 0) || Down(s, kEnter) || Down(s, kSpace);
+  s.liveHeld[0] =
+      (s.pad & config.padBits[0]) || ConfiguredKey(s, config, 0) || Down(s, kEnter) || Down(s, kSpace);
   s.liveHeld[1] = (s.pad & config.padBits[1]) || ConfiguredKey(s, config, 1) || Down(s, kNumpad0) ||
-                  Down(s, kInsert) || Down(s, kEscape) || Down(s, kBackspace) || (playback && Down(s, kKanji));
+                  Down(s, kInsert) || Down(s, kEscape) || Down(s, kBackspace) ||
+                  (playback && Down(s, kKanji));
   s.liveHeld[2] = (s.pad & config.padBits[2]) || Down(s, kLeftShift) || Down(s, kRightShift) ||
                   ConfiguredKey(s, config, 2);
   if (!playback) s.liveHeld[3] = (s.pad & kPadButton4) != 0;
@@ -65,7 +69,9 @@ void ReadMouse(InputState& s, InputMemory& m, InputDevices& devices, const Input
 }
 
 // A held count c repeats at c = d and then every i frames.
-bool Repeats(int c, int d, int i) { return c == d || (c > d && (c - d) % i == 0); }
+bool Repeats(int c, int d, int i) {
+  return c == d || (c > d && (c - d) % i == 0);
+}
 
 }  // namespace
 
@@ -179,8 +185,8 @@ int ReadNewKeyCode(const InputState& s, InputMemory& m, bool prime) {
   int found = 0;
   bool rememberedDown = false;
   for (int code = 2; code <= 124 && !found; ++code) {
-    if (code == kEscape || code == kBackspace || code == kEnter || code == kLeftShift || code == kRightShift ||
-        code == kSpace || !s.keys[code])
+    if (code == kEscape || code == kBackspace || code == kEnter || code == kLeftShift ||
+        code == kRightShift || code == kSpace || !s.keys[code])
       continue;
     if (code == m.rememberedKey) {
       rememberedDown = true;
@@ -217,8 +223,9 @@ namespace lantern {
 
 void UpdateInput(Runtime& rt) {
   if (!rt.kit.input) return;
-  InputContext context{rt.frameDivider, rt.tileSize, rt.drawScale, rt.engine.keyRepeatDelay,
-                       rt.engine.keyRepeatInterval, rt.inputReplay};
+  InputContext context{
+      rt.frameDivider, rt.tileSize, rt.drawScale, rt.engine.keyRepeatDelay, rt.engine.keyRepeatInterval,
+      rt.inputReplay};
   UpdateInput(rt.input, rt.inputMemory, *rt.kit.input, rt.keyConfig, context);
   rt.engine.mouseX = rt.input.mouseX;
   rt.engine.mouseY = rt.input.mouseY;

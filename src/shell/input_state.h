@@ -21,18 +21,18 @@ struct InputState {
   bool up = false, down = false, left = false, right = false;  // up beats down, left beats right
   bool upPressed = false, downPressed = false, leftPressed = false, rightPressed = false;
   bool ctrl = false, shift = false, ctrlPressed = false, shiftPressed = false;
-  std::array<bool, 3> mouseHeld{};     // left, right, middle
+  std::array<bool, 3> mouseHeld{};  // left, right, middle
   std::array<bool, 3> mousePressed{};
-  int mouseX = 0, mouseY = 0;          // game units (halved in 16-pixel games at scale 2)
+  int mouseX = 0, mouseY = 0;  // game units (halved in 16-pixel games at scale 2)
   int mouseDx = 0, mouseDy = 0;
   int prevMouseX = 0, prevMouseY = 0;
   int wheel = 0;
-  int dir8 = 0;           // numeric-keypad digit of the held direction, 0 none
-  int dir4 = 0;           // the same with diagonals reduced to 8 or 2
-  int dirPressed = 0;     // 8, 2, 4, 6 for a direction newly pressed this frame
-  int dirChanged = 0;     // dir8 when it differs from the previous frame's
-  int pulse4 = 0;         // dirPressed, or dir4 on a key-repeat frame
-  int pulse8 = 0;         // dirChanged, or dir8 on a key-repeat frame
+  int dir8 = 0;        // numeric-keypad digit of the held direction, 0 none
+  int dir4 = 0;        // the same with diagonals reduced to 8 or 2
+  int dirPressed = 0;  // 8, 2, 4, 6 for a direction newly pressed this frame
+  int dirChanged = 0;  // dir8 when it differs from the previous frame's
+  int pulse4 = 0;      // dirPressed, or dir4 on a key-repeat frame
+  int pulse8 = 0;      // dirChanged, or dir8 on a key-repeat frame
   int dirHeldFrames = 0;
   std::array<bool, 4> liveHeld{}, livePressed{};  // read from the devices
   std::array<bool, 4> held{}, pressed{};          // effective: what the game uses
@@ -55,8 +55,8 @@ struct InputMemory {
   std::array<bool, 3> mouseHeld{};
   bool ctrl = false, shift = false;
   std::array<bool, kFunctionKeyCount> fnHeld{};
-  int rememberedKey = 0;     // scan code the key-input command ignores
-  int rememberedPad = 0;     // pad code the pad-input command ignores
+  int rememberedKey = 0;  // scan code the key-input command ignores
+  int rememberedPad = 0;  // pad code the pad-input command ignores
 };
 
 // Replay hooks: in normal play every frame's logical input is recorded; in
@@ -92,7 +92,9 @@ void UpdateInput(InputState& state, InputMemory& memory, InputDevices& devices, 
 void UpdateInput(Runtime& rt);
 
 // Clears the counters, mouse values, repeat pulses and key table.
-inline void ResetInput(InputState& state) { state = InputState{}; }
+inline void ResetInput(InputState& state) {
+  state = InputState{};
+}
 
 // Key-input command support. With `prime` (the command's first frame) the
 // key held at that moment is remembered and ignored until it is released;

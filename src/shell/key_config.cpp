@@ -17,6 +17,7 @@ struct NamedKey {
 };
 
 // Scan codes 2..10 are the digits 1..9 and are computed instead.
+// clang-format off
 constexpr NamedKey kKeyNames[] = {
     {0x01, "ESC"}, {0x0B, "0"}, {0x0C, "-"}, {0x0E, "BS"}, {0x0F, "TAB"},
     {0x10, "Q"}, {0x11, "W"}, {0x12, "E"}, {0x13, "R"}, {0x14, "T"}, {0x15, "Y"},
@@ -33,9 +34,11 @@ constexpr NamedKey kKeyNames[] = {
     {0xC5, "Pause"}, {0xC7, "HOME"}, {0xC8, "↑"}, {0xC9, "PageUp"}, {0xCB, "←"},
     {0xCD, "→"}, {0xCF, "END"}, {0xD0, "↓"}, {0xD1, "PageDown"}, {0xD3, "DEL"},
 };
+// clang-format on
 
-
-bool ValidButton(int button) { return button >= 0 && button < 3; }
+bool ValidButton(int button) {
+  return button >= 0 && button < 3;
+}
 
 int PadCodeOfBit(uint32_t bit) {
   for (int n = 0; n < kPadButtons; ++n)
@@ -48,9 +51,10 @@ int PadCodeOfBit(uint32_t bit) {
 int SetButtonKey(KeyConfig& config, int code, int button, bool keyboard, Reporter* reporter) {
   if (keyboard ? (code < 100 || code > 255) : (code < kFirstPadCode || code >= kFirstPadCode + kPadButtons)) {
     if (reporter) {
-      reporter->ErrorNotice(keyboard ? LANTERN_SJIS("ERROR:キー設定(キーボード)で範囲外(100～255外)の値を与えました")
-                                     : LANTERN_SJIS("ERROR:キー設定(パッド)で範囲外(301～308外)の値を与えました"),
-                            "");
+      reporter->ErrorNotice(
+          keyboard ? LANTERN_SJIS("ERROR:キー設定(キーボード)で範囲外(100～255外)の値を与えました")
+                   : LANTERN_SJIS("ERROR:キー設定(パッド)で範囲外(301～308外)の値を与えました"),
+          "");
     }
     return 0;
   }

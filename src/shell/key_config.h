@@ -16,7 +16,7 @@ class Reporter;
 // buttons 1..8, held here as their bits 0x10 << (code - 301). Part of the
 // interpreter record: fresh at every game cycle, saved with the game.
 struct KeyConfig {
-  std::array<int32_t, 3> keyboard{144, 145, 146};       // Z, X, C
+  std::array<int32_t, 3> keyboard{144, 145, 146};     // Z, X, C
   std::array<uint32_t, 3> padBits{0x10, 0x20, 0x40};  // pad buttons 1, 2, 3
 
   bool operator==(const KeyConfig&) const = default;

@@ -100,8 +100,9 @@ std::string FormatLaunchSettings(int startMarker, int softMode, int windowMode, 
 
 bool WriteLaunchSettings(const FileLayer& files, const LaunchSettings& held, int startMarker, int softMode,
                          int frameSkip) {
-  return files.WriteAtomic(kFileName, FormatLaunchSettings(startMarker, softMode, held.windowMode, held.sound,
-                                                           frameSkip))
+  return files
+      .WriteAtomic(kFileName,
+                   FormatLaunchSettings(startMarker, softMode, held.windowMode, held.sound, frameSkip))
       .ok;
 }
 

@@ -8,7 +8,9 @@
 namespace lantern {
 namespace {
 
-int16_t Clamp16(int v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
+int16_t Clamp16(int v) {
+  return static_cast<int16_t>(std::clamp(v, -32768, 32767));
+}
 
 }  // namespace
 
@@ -28,9 +30,8 @@ void UpdateScreenEffects(ScreenEffects& fx, int frameDivider) {
     for (int c = 0; c < 3; ++c) {
       // A duration of 0 only comes from a damaged save: land on the target
       // instead of dividing by zero.
-      int delta = fx.tintDuration > 0
-                      ? fx.tintRemaining * (fx.tintStart[c] - fx.tintTarget[c]) / fx.tintDuration
-                      : 0;
+      int delta =
+          fx.tintDuration > 0 ? fx.tintRemaining * (fx.tintStart[c] - fx.tintTarget[c]) / fx.tintDuration : 0;
       fx.tint[c] = Clamp16(fx.tintTarget[c] + delta);
     }
     if (fx.tintRemaining == 0) {
@@ -82,9 +83,10 @@ void DrawFlash(Renderer& renderer, const ScreenEffects& fx) {
   renderer.SetBlendMode(BlendMode::Alpha, *alpha);
   renderer.SetDrawBright(255, 255, 255);
   const auto& c = fx.flashColor;
-  renderer.DrawBox(0, 0, Renderer::kScreenWidth, Renderer::kScreenHeight,
-                   PackRgb(std::clamp<int>(c[0], 0, 255), std::clamp<int>(c[1], 0, 255), std::clamp<int>(c[2], 0, 255)),
-                   true);
+  renderer.DrawBox(
+      0, 0, Renderer::kScreenWidth, Renderer::kScreenHeight,
+      PackRgb(std::clamp<int>(c[0], 0, 255), std::clamp<int>(c[1], 0, 255), std::clamp<int>(c[2], 0, 255)),
+      true);
   renderer.SetBlendMode(BlendMode::None);
 }
 

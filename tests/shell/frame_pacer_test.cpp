@@ -25,7 +25,7 @@ class FakeClock : public Clock {
 
 // Runs `frames` frames that each take `workMs` of logic; returns which were drawn.
 std::vector<bool> RunFrames(FramePacer& pacer, FakeClock& clock, int frames, int workMs, float ratio,
-                      int divider = 1, ReplaySpeed speed = ReplaySpeed::Normal) {
+                            int divider = 1, ReplaySpeed speed = ReplaySpeed::Normal) {
   std::vector<bool> drawn;
   pacer.Start(clock, divider, ratio);
   for (int i = 0; i < frames; ++i) {
@@ -52,7 +52,10 @@ TEST(FramePacer, LevelThreeDrawsEverySecondFrame) {
 }
 
 TEST(FramePacer, DrawnShareFollowsEachLevel) {
-  struct Row { int level; int drawnOf600; } rows[] = {{0, 600}, {1, 500}, {2, 402}, {3, 300}, {4, 204}, {5, 150}};
+  struct Row {
+    int level;
+    int drawnOf600;
+  } rows[] = {{0, 600}, {1, 500}, {2, 402}, {3, 300}, {4, 204}, {5, 150}};
   for (auto row : rows) {
     FramePacer pacer;
     FakeClock clock;
@@ -74,7 +77,10 @@ TEST(FramePacer, AlwaysLateMachineDrawsOneFrameInNine) {
 }
 
 TEST(FramePacer, FastMachineWaitsOneWindowPerThreeFrames) {
-  struct Row { int divider; int windowMs; } rows[] = {{1, 50}, {2, 100}};
+  struct Row {
+    int divider;
+    int windowMs;
+  } rows[] = {{1, 50}, {2, 100}};
   for (auto row : rows) {
     FramePacer pacer;
     FakeClock clock;
@@ -120,8 +126,11 @@ TEST(FramePacer, ScreenFreezeSkipsDrawingButKeepsCounting) {
 }
 
 TEST(FramePacer, FastReplayRunsShortFramesAndDrawsLess) {
-  struct Row { ReplaySpeed speed; int frameMs; int drawnOf300; } rows[] = {
-      {ReplaySpeed::Fast, 5, 100}, {ReplaySpeed::Fastest, 1, 20}};
+  struct Row {
+    ReplaySpeed speed;
+    int frameMs;
+    int drawnOf300;
+  } rows[] = {{ReplaySpeed::Fast, 5, 100}, {ReplaySpeed::Fastest, 1, 20}};
   for (auto row : rows) {
     FramePacer pacer;
     FakeClock clock;

@@ -45,7 +45,8 @@ TEST(FunctionKeys, F4TogglesTheWindowSize) {
     auto a = Press(memory, kKeyF4, context, &reporter);
     auto b = Press(memory, kKeyF4, context, &reporter);
     auto same = [](const std::optional<WindowSizeChange>& x, const std::optional<WindowSizeChange>& y) {
-      return x.has_value() == y.has_value() && (!x || (x->drawScale == y->drawScale && x->sizeFactor == y->sizeFactor));
+      return x.has_value() == y.has_value() &&
+             (!x || (x->drawScale == y->drawScale && x->sizeFactor == y->sizeFactor));
     };
     EXPECT_TRUE(same(a.windowSize, row.first)) << row.tileSize << " " << row.softMode;
     EXPECT_TRUE(same(b.windowSize, row.second)) << row.tileSize << " " << row.softMode;

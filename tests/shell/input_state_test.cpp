@@ -48,13 +48,13 @@ TEST(Input, DirectionPriorityAndCodes) {
     uint32_t pad;
     int dir8, dir4;
   } rows[] = {
-      {{dik::kUp, dik::kDown}, 0, 8, 8},        // up beats down
-      {{dik::kLeft, dik::kRight}, 0, 4, 4},     // left beats right
+      {{dik::kUp, dik::kDown}, 0, 8, 8},     // up beats down
+      {{dik::kLeft, dik::kRight}, 0, 4, 4},  // left beats right
       {{dik::kUp, dik::kLeft}, 0, 7, 8},
       {{dik::kUp, dik::kRight}, 0, 9, 8},
       {{dik::kDown, dik::kLeft}, 0, 1, 2},
       {{dik::kNumpad2, dik::kNumpad6}, 0, 3, 2},
-      {{dik::kW}, 0, 8, 8},                      // W A S D as well
+      {{dik::kW}, 0, 8, 8},  // W A S D as well
       {{dik::kS, dik::kD}, 0, 3, 2},
       {{}, padbits::kLeft, 4, 4},
       {{dik::kNumpad8}, padbits::kRight, 9, 8},
@@ -140,11 +140,10 @@ TEST(Input, ButtonSources) {
     uint32_t pad;
     int button;
   } rows[] = {
-      {dik::kZ, 0, 0}, {dik::kEnter, 0, 0}, {dik::kSpace, 0, 0}, {0, 0x10, 0},
-      {dik::kX, 0, 1}, {dik::kEscape, 0, 1}, {dik::kBackspace, 0, 1}, {dik::kInsert, 0, 1},
-      {dik::kNumpad0, 0, 1}, {0, 0x20, 1},
-      {dik::kC, 0, 2}, {dik::kLeftShift, 0, 2}, {dik::kRightShift, 0, 2}, {0, 0x40, 2},
-      {0, 0x4000, 3},
+      {dik::kZ, 0, 0},          {dik::kEnter, 0, 0},  {dik::kSpace, 0, 0},     {0, 0x10, 0},
+      {dik::kX, 0, 1},          {dik::kEscape, 0, 1}, {dik::kBackspace, 0, 1}, {dik::kInsert, 0, 1},
+      {dik::kNumpad0, 0, 1},    {0, 0x20, 1},         {dik::kC, 0, 2},         {dik::kLeftShift, 0, 2},
+      {dik::kRightShift, 0, 2}, {0, 0x40, 2},         {0, 0x4000, 3},
   };
   for (const auto& row : rows) {
     Input in;
@@ -152,7 +151,8 @@ TEST(Input, ButtonSources) {
     in.devices.pad = row.pad;
     in.Frame();
     for (int b = 0; b < 4; ++b)
-      EXPECT_EQ(in.state.held[b], b == row.button) << "key " << row.key << " pad " << row.pad << " button " << b;
+      EXPECT_EQ(in.state.held[b], b == row.button)
+          << "key " << row.key << " pad " << row.pad << " button " << b;
     EXPECT_TRUE(in.state.pressed[row.button]);
     in.Frame();
     EXPECT_FALSE(in.state.pressed[row.button]);

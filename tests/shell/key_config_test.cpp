@@ -25,7 +25,11 @@ TEST(KeyConfig, AssigningAKeyAnotherButtonHoldsSwapsThem) {
 }
 
 TEST(KeyConfig, OutOfRangeCodesShowTheNoticeAndChangeNothing) {
-  struct Row { int code; bool keyboard; const char* notice; } rows[] = {
+  struct Row {
+    int code;
+    bool keyboard;
+    const char* notice;
+  } rows[] = {
       {99, true, "ERROR:キー設定(キーボード)で範囲外(100～255外)の値を与えました"},
       {256, true, "ERROR:キー設定(キーボード)で範囲外(100～255外)の値を与えました"},
       {300, false, "ERROR:キー設定(パッド)で範囲外(301～308外)の値を与えました"},
@@ -47,10 +51,13 @@ TEST(KeyConfig, OutOfRangeCodesShowTheNoticeAndChangeNothing) {
 }
 
 TEST(KeyConfig, NamesOfKeysAndButtons) {
-  struct Row { int scanCode; const char* name; } rows[] = {
-      {0x01, "ESC"}, {0x02, "1"}, {0x0A, "9"}, {0x0B, "0"}, {0x2C, "Z"}, {0x2A, "左Shift"},
-      {0x27, "；"}, {0x2B, "\\"}, {0x7D, "\\"}, {0xC8, "↑"}, {0xD3, "DEL"}, {0x9D, "右Ctrl"},
-      {0x00, ""}, {0x28, ""}, {0xD4, ""}, {-1, ""}, {300, ""},
+  struct Row {
+    int scanCode;
+    const char* name;
+  } rows[] = {
+      {0x01, "ESC"}, {0x02, "1"},  {0x0A, "9"},  {0x0B, "0"}, {0x2C, "Z"},   {0x2A, "左Shift"},
+      {0x27, "；"},  {0x2B, "\\"}, {0x7D, "\\"}, {0xC8, "↑"}, {0xD3, "DEL"}, {0x9D, "右Ctrl"},
+      {0x00, ""},    {0x28, ""},   {0xD4, ""},   {-1, ""},    {300, ""},
   };
   for (auto row : rows) EXPECT_EQ(SjisToUtf8(KeyName(row.scanCode)), row.name) << row.scanCode;
 

@@ -17,15 +17,18 @@ namespace fs = std::filesystem;
 std::string Expected(int start, int soft, int window, int sound, int skip) {
   return "Start=" + std::to_string(start) + "\r\nSoftModeFlag=" + std::to_string(soft) +
          "\r\nWindowModeFlag=" + std::to_string(window) + "\r\nSEandBGM=" + std::to_string(sound) +
-         "  # 0:SE\xA5" "BGM\x82\xC8\x82\xB5 1:SE\x82\xCC\x82\xDD 2:BGM\x82\xCC\x82\xDD 3:SE+BGM\x82\xA0\x82\xE8"
-         "\r\nFrameSkip=" + std::to_string(skip);
+         "  # 0:SE\xA5"
+         "BGM\x82\xC8\x82\xB5 1:SE\x82\xCC\x82\xDD 2:BGM\x82\xCC\x82\xDD 3:SE+BGM\x82\xA0\x82\xE8"
+         "\r\nFrameSkip=" +
+         std::to_string(skip);
 }
 
 class GameFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("lantern_ini_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("lantern_ini_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
   }
@@ -51,7 +54,9 @@ TEST(LaunchSettings, ParsesByTheReadingRules) {
   } rows[] = {
       {"written form", Expected(0, 1, 0, 2, 4), {0, 1, 0, 2, 4}},
       {"LF only", "Start=0\nSoftModeFlag=0\nWindowModeFlag=0\nSEandBGM=1\nFrameSkip=3", {0, 0, 0, 1, 3}},
-      {"spaces removed first", "Start = 0\r\nSoftModeFlag = 1\r\nWindowModeFlag = 1\r\nSEandBGM = 2", {0, 1, 1, 2, 0}},
+      {"spaces removed first",
+       "Start = 0\r\nSoftModeFlag = 1\r\nWindowModeFlag = 1\r\nSEandBGM = 2",
+       {0, 1, 1, 2, 0}},
       {"first digit only", "WindowModeFlag=10\r\nSEandBGM=21\r\nFrameSkip=12", {0, 0, 1, 2, 1}},
       {"nine is kept for the pacer to clamp", "FrameSkip=9", {0, 0, 0, 3, 9}},
       {"only the start marker", "Start=1", {1, 0, 0, 3, 0}},

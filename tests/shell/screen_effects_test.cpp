@@ -15,10 +15,19 @@ TEST(ScreenEffects, TintMovesLinearlyAndLandsOnTheTarget) {
     UpdateScreenEffects(fx, 1);
     reds.push_back(fx.tint[0]);
   }
-  std::vector<int> expected = {-255 + 11 * 255 / 11, -255 + 10 * 255 / 11, -255 + 9 * 255 / 11,
-                               -255 + 8 * 255 / 11,  -255 + 7 * 255 / 11,  -255 + 6 * 255 / 11,
-                               -255 + 5 * 255 / 11,  -255 + 4 * 255 / 11,  -255 + 3 * 255 / 11,
-                               -255 + 2 * 255 / 11,  -255 + 1 * 255 / 11,  -255, -255};
+  std::vector<int> expected = {-255 + 11 * 255 / 11,
+                               -255 + 10 * 255 / 11,
+                               -255 + 9 * 255 / 11,
+                               -255 + 8 * 255 / 11,
+                               -255 + 7 * 255 / 11,
+                               -255 + 6 * 255 / 11,
+                               -255 + 5 * 255 / 11,
+                               -255 + 4 * 255 / 11,
+                               -255 + 3 * 255 / 11,
+                               -255 + 2 * 255 / 11,
+                               -255 + 1 * 255 / 11,
+                               -255,
+                               -255};
   EXPECT_EQ(reds, expected);
   EXPECT_EQ(fx.tint[2], 100);
   EXPECT_EQ(fx.tintRemaining, -1);
@@ -53,10 +62,9 @@ TEST(ScreenEffects, TintDrawsAsBrightnessBelowAndAddedLightAbove) {
     std::array<int16_t, 3> tint;
     std::optional<Rgb> brightness, add;
   } rows[] = {
-      {{-255, -255, -255}, Rgb{0, 0, 0}, std::nullopt},       // the map turns black
-      {{255, 0, 0}, Rgb{255, 255, 255}, Rgb{255, 0, 0}},      // full red added over the map
-      {{10, 20, 30}, std::nullopt, Rgb{10, 20, 30}},
-      {{-100, 50, 0}, Rgb{155, 255, 255}, Rgb{0, 50, 0}},
+      {{-255, -255, -255}, Rgb{0, 0, 0}, std::nullopt},   // the map turns black
+      {{255, 0, 0}, Rgb{255, 255, 255}, Rgb{255, 0, 0}},  // full red added over the map
+      {{10, 20, 30}, std::nullopt, Rgb{10, 20, 30}},     {{-100, 50, 0}, Rgb{155, 255, 255}, Rgb{0, 50, 0}},
       {{0, 0, 0}, Rgb{255, 255, 255}, std::nullopt},
   };
   for (const auto& row : rows) {
