@@ -135,8 +135,8 @@ std::optional<FontLocation> FontCatalog::Fallback() {
     if (auto loc = FindExact(family)) return loc;
   if (!config_) return std::nullopt;
   // Any font that covers Japanese, else any font at all.
-  for (const char* spec : {":lang=ja", ""}) {
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(spec));
+  for (const char* query : {":lang=ja", ""}) {
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(query));
     if (!pattern) continue;
     FcConfigSubstitute(config_, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
@@ -148,7 +148,7 @@ std::optional<FontLocation> FontCatalog::Fallback() {
     FcLangSet* langs = nullptr;
     bool japanese = FcPatternGetLangSet(font, FC_LANG, 0, &langs) == FcResultMatch && langs &&
                     FcLangSetHasLang(langs, reinterpret_cast<const FcChar8*>("ja")) == FcLangEqual;
-    if (japanese || spec[0] == '\0') loc = LocationOf(font);
+    if (japanese || query[0] == '\0') loc = LocationOf(font);
     FcPatternDestroy(font);
     if (loc) return loc;
   }
