@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace lantern {
 
@@ -74,6 +75,8 @@ class ByteReader {
   std::string String(int32_t maxLength);
   // Same, into `out` (reuses its capacity); false on failure.
   bool StringInto(int32_t maxLength, std::string& out);
+  // Same, appended to `out` (built in place: the fast path for long lists).
+  bool StringAppend(int32_t maxLength, std::vector<std::string>& out);
 
   // A count that must lie in 0..limit and whose elements, each at least
   // `minElementBytes` long, must fit in the rest of the buffer. Anything
@@ -89,6 +92,10 @@ class ByteReader {
     }
     return true;
   }
+
+  // Checks the length of the next string and returns its text's bytes
+  // (up to the first zero); advances past all L bytes.
+  bool NextString(int32_t maxLength, const char*& text, size_t& size);
 
   std::span<const uint8_t> bytes_;
   size_t pos_ = 0;

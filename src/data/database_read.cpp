@@ -17,9 +17,10 @@ constexpr uint8_t kMarkerNew = 0xC1;
 bool IsMarker(uint8_t b) { return b == kMarkerOld || b == kMarkerNew; }
 
 bool ReadStrings(ByteReader& in, std::vector<std::string>& out, int32_t count, int32_t maxString) {
-  out.resize(static_cast<size_t>(count));
-  for (auto& s : out)
-    if (!in.StringInto(maxString, s)) return false;
+  out.clear();
+  out.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i)
+    if (!in.StringAppend(maxString, out)) return false;
   return true;
 }
 
@@ -95,13 +96,18 @@ bool ReadTypeSection(ByteReader& in, TypeData& type, int32_t maxString) {
   if (in.Failed()) return false;
   type.entryCount = entries;
   type.numbers.resize(static_cast<size_t>(entries) * type.numberSlots);
-  type.texts.resize(static_cast<size_t>(entries) * type.textSlots);
+  type.texts.clear();
+  type.texts.reserve(static_cast<size_t>(entries) * type.textSlots);
   if (entryBytes == 0) return true;  // entries without slots hold nothing to read
-  size_t n = 0, t = 0;
+  size_t n = 0;
   for (int32_t e = 0; e < entries; ++e) {
     for (int32_t i = 0; i < type.numberSlots; ++i) type.numbers[n++] = in.I32();
     for (int32_t i = 0; i < type.textSlots; ++i)
-      if (!in.StringInto(maxString, type.texts[t++])) return false;
+      if (!in.StringAppend(maxString, type.texts)) {
+        // Keep the slot storage whole so that the type stays safe to use.
+        type.texts.resize(static_cast<size_t>(entries) * type.textSlots);
+        return false;
+      }
   }
   return in.Good();
 }

@@ -5,6 +5,7 @@
 #include "data/scramble.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "data/game_text_format.h"
 #include "platform/reporter.h"
@@ -19,13 +20,51 @@ constexpr uint32_t kIncrement = 12345u;
 constexpr uint32_t kPassSalt[3] = {0x6C616E74u, 0x65726E21u, 0x5343524Du};
 constexpr size_t kPassStride[3] = {1, 3, 7};
 
+// The generator advanced by n steps at once: state·a + c.
+struct Jump {
+  uint32_t a, c;
+};
+constexpr Jump JumpOf(int n) {
+  Jump j{1, 0};
+  for (int i = 0; i < n; ++i) j = {j.a * kMultiplier, j.c * kMultiplier + kIncrement};
+  return j;
+}
+
+// Eight lanes hold eight consecutive generator states and each jumps eight
+// steps at a time, so the loop has no long dependency chain and runs on
+// vector registers. The output is exactly that of stepping the generator one
+// by one.
+typedef uint32_t Lanes __attribute__((vector_size(32)));
+typedef uint8_t LaneBytes __attribute__((vector_size(8)));
+
 void ScramblePass(uint8_t* bytes, size_t size, int pass, uint8_t seed) {
-  uint32_t state = seed * 0x01010101u ^ kPassSalt[pass];
+  constexpr int kLanes = 8;
+  constexpr Jump kJump = JumpOf(kLanes);
   const size_t stride = kPassStride[pass];
-  for (size_t i = 0; i < size; i += stride) {
-    state = state * kMultiplier + kIncrement;
-    bytes[i] ^= static_cast<uint8_t>(state >> 16);
+  const size_t visits = (size + stride - 1) / stride;
+  Lanes lane;
+  uint32_t state = seed * 0x01010101u ^ kPassSalt[pass];
+  for (int j = 0; j < kLanes; ++j) lane[j] = state = state * kMultiplier + kIncrement;
+  size_t i = 0;
+  if (stride == 1) {
+    for (; i + kLanes <= visits; i += kLanes) {
+      LaneBytes x = __builtin_convertvector(lane >> 16, LaneBytes);
+      uint64_t block, mask;
+      std::memcpy(&block, bytes + i, 8);
+      std::memcpy(&mask, &x, 8);
+      block ^= mask;
+      std::memcpy(bytes + i, &block, 8);
+      lane = lane * kJump.a + kJump.c;
+    }
+  } else {
+    for (; i + kLanes <= visits; i += kLanes) {
+      LaneBytes x = __builtin_convertvector(lane >> 16, LaneBytes);
+      uint8_t* at = bytes + i * stride;
+      for (int j = 0; j < kLanes; ++j) at[j * stride] ^= x[j];
+      lane = lane * kJump.a + kJump.c;
+    }
   }
+  for (int j = 0; i + j < visits; ++j) bytes[(i + j) * stride] ^= static_cast<uint8_t>(lane[j] >> 16);
 }
 
 }  // namespace

@@ -30,6 +30,32 @@ TEST(ScrambleBlock, EachCallIsItsOwnInverse) {
   }
 }
 
+// The generator exactly as docs/formats/scramble.md describes it, one step at
+// a time: other tools must be able to reproduce our files from that page.
+void DocumentedScramble(std::vector<uint8_t>& block, const std::vector<uint8_t>& seeds) {
+  const uint32_t salts[3] = {0x6C616E74u, 0x65726E21u, 0x5343524Du};
+  const size_t strides[3] = {1, 3, 7};
+  for (size_t k = 0; k < seeds.size(); ++k) {
+    uint32_t state = seeds[k] * 0x01010101u ^ salts[k];
+    for (size_t i = 0; i < block.size(); i += strides[k]) {
+      state = state * 1103515245u + 12345u;
+      block[i] ^= static_cast<uint8_t>(state >> 16);
+    }
+  }
+}
+
+TEST(ScrambleBlock, MatchesTheDocumentedGenerator) {
+  for (size_t size : {0, 1, 7, 8, 9, 23, 24, 25, 56, 57, 1000, 4099}) {
+    for (std::vector<uint8_t> seeds : {std::vector<uint8_t>{1}, {0, 200}, {13, 0, 255}}) {
+      auto expected = Counting(size), actual = Counting(size);
+      DocumentedScramble(expected, seeds);
+      uint8_t sum = 0;
+      ScrambleBlock("x", actual, 0, size, seeds, ChecksumMode::None, sum, nullptr);
+      EXPECT_EQ(actual, expected) << size;
+    }
+  }
+}
+
 TEST(ScrambleBlock, SeedsAndPassesMatter) {
   auto a = Counting(300), b = a, c = a;
   uint8_t sum = 0;
