@@ -10,29 +10,17 @@
 #include "shell/input_state.h"
 #include "shell/runtime.h"
 #include "shell/screen_effects.h"
+#include "support/fake_devices.h"
 
 namespace lantern {
 namespace {
 
-class CountingClock : public Clock {
- public:
-  uint32_t Millis() override { return now; }
-  void Wait(int ms) override { now += ms; }
-  uint32_t now = 0;
-};
-
-class HeldKeys : public InputDevices {
- public:
-  void ReadKeyboard(std::array<uint8_t, 256>& out) override { out = keys; }
-  uint32_t ReadPad() override { return 0x10; }
-  MouseState ReadMouse() override { return {100, 100, 0, 0}; }
-  std::array<uint8_t, 256> keys{};
-};
-
 void BM_ShellFrame(benchmark::State& state) {
   Runtime rt;
-  CountingClock clock;
-  HeldKeys keys;
+  testing::ManualClock clock;
+  testing::FakeInputDevices keys;
+  keys.pad = 0x10;
+  keys.mouse = {100, 100, 0, 0};
   keys.keys[dik::kRight] = 1;
   rt.kit.clock = &clock;
   rt.kit.input = &keys;

@@ -6,21 +6,14 @@
 
 #include "platform/kit.h"
 #include "shell/input_state.h"
+#include "support/fake_devices.h"
 #include "variables/variable_store.h"
 
 namespace lantern {
 namespace {
 
-// A clock the test moves by hand; waits advance it and are remembered.
-class FakeClock : public Clock {
- public:
-  uint32_t Millis() override { return now; }
-  void Wait(int ms) override {
-    now += ms;
-    waited += ms;
-  }
-  uint32_t now = 1000;
-  int waited = 0;
+struct FakeClock : testing::ManualClock {
+  FakeClock() { now = 1000; }
 };
 
 // Runs `frames` frames that each take `workMs` of logic; returns which were drawn.

@@ -7,19 +7,12 @@
 #include "platform/keys.h"
 #include "platform/kit.h"
 #include "shell/key_config.h"
+#include "support/fake_devices.h"
 
 namespace lantern {
 namespace {
 
-class FakeDevices : public InputDevices {
- public:
-  void ReadKeyboard(std::array<uint8_t, 256>& out) override { out = keys; }
-  uint32_t ReadPad() override { return pad; }
-  MouseState ReadMouse() override { return mouse; }
-  std::array<uint8_t, 256> keys{};
-  uint32_t pad = 0;
-  MouseState mouse;
-};
+using FakeDevices = testing::FakeInputDevices;
 
 class FakeReplay : public InputReplay {
  public:

@@ -7,25 +7,10 @@
 #include "shell/function_keys.h"
 #include "shell/input_state.h"
 #include "shell/runtime.h"
+#include "support/fake_devices.h"
 
 namespace lantern {
 namespace {
-
-class StepClock : public Clock {
- public:
-  uint32_t Millis() override { return now; }
-  void Wait(int ms) override { now += ms; }
-  uint32_t now = 0;
-};
-
-class Keys : public InputDevices {
- public:
-  void ReadKeyboard(std::array<uint8_t, 256>& out) override { out = keys; }
-  uint32_t ReadPad() override { return 0; }
-  MouseState ReadMouse() override { return mouse; }
-  std::array<uint8_t, 256> keys{};
-  MouseState mouse;
-};
 
 class SizeWindow : public Window {
  public:
@@ -38,8 +23,8 @@ class SizeWindow : public Window {
 
 struct Fixture {
   Runtime rt;
-  StepClock clock;
-  Keys keys;
+  testing::ManualClock clock;
+  testing::FakeInputDevices keys;
   SizeWindow window;
   Fixture() {
     rt.kit.clock = &clock;
