@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "data/byte_reader.h"
+#include "data/byte_writer.h"
 
 namespace lantern {
 namespace {
@@ -88,17 +89,6 @@ bool ReadCommandList(ByteReader& in, CommandList& out) {
   return true;
 }
 
-void ByteWriter::I32(int32_t v) {
-  const auto u = static_cast<uint32_t>(v);
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(u >> (8 * i)));
-}
-
-void ByteWriter::String(const std::string& s) {
-  I32(static_cast<int32_t>(s.size() + 1));
-  bytes.insert(bytes.end(), s.begin(), s.end());
-  bytes.push_back(0);
-}
-
 void WriteMoveStep(ByteWriter& out, const MoveStep& step) {
   // Lengths that do not fit the byte-wide counts are cut to fit.
   const size_t argCount = step.args.size() < 255 ? step.args.size() : 255;
@@ -107,7 +97,7 @@ void WriteMoveStep(ByteWriter& out, const MoveStep& step) {
   out.U8(static_cast<uint8_t>(argCount));
   for (size_t i = 0; i < argCount; ++i) out.I32(step.args[i]);
   out.U8(static_cast<uint8_t>(textLength + 1));
-  out.bytes.insert(out.bytes.end(), step.text.begin(), step.text.begin() + static_cast<std::ptrdiff_t>(textLength));
+  out.Raw(std::string_view(step.text).substr(0, textLength));
   out.U8(0);
 }
 

@@ -1,12 +1,12 @@
 // Byte encoding of event commands, movement routes and steps, shared by the
 // common event file, map files and save data. Every read is checked against
-// the end of the buffer, so damaged data is reported, never overrun.
+// the end of the buffer, so damaged data is reported, never overrun. Writers
+// append to the data layer's ByteWriter.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
+#include "data/byte_writer.h"
 #include "interpreter/command.h"
 
 namespace lantern {
@@ -22,16 +22,6 @@ bool ReadMoveRoute(ByteReader& in, MoveRoute& out);
 bool ReadEventCommand(ByteReader& in, EventCommand& out);
 /// int32 count, then that many commands.
 bool ReadCommandList(ByteReader& in, CommandList& out);
-
-/// Little-endian writer matching the readers.
-struct ByteWriter {
-  std::vector<uint8_t> bytes;
-
-  void U8(uint8_t v) { bytes.push_back(v); }
-  void I32(int32_t v);
-  /// int32 length including the zero byte, the text, the zero byte.
-  void String(const std::string& s);
-};
 
 void WriteMoveStep(ByteWriter& out, const MoveStep& step);
 void WriteMoveRoute(ByteWriter& out, const MoveRoute& route);

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "data/byte_reader.h"
+#include "data/byte_writer.h"
 #include "data/scramble.h"
 #include "interpreter/command_codec.h"
 #include "platform/reporter.h"
@@ -224,20 +225,19 @@ CommonEventStatus LoadCommonEvents(Runtime& rt) {
 
 std::vector<uint8_t> WriteCommonEvents(const CommonEventList& list) {
   ByteWriter w;
-  w.bytes.assign(list.header.begin(), list.header.end());
+  w.Raw(list.header);
   w.U8(kSectionMarker);
   w.I32(list.Count());
   for (int32_t i = 0; i < list.Count(); ++i) WriteRecord(w, list.events[static_cast<size_t>(i)], i);
   w.U8(kSectionMarker);
+  std::vector<uint8_t> bytes = w.Take();
   if (AnySeed(list.header)) {
-    auto body = std::span<const uint8_t>(w.bytes).subspan(kHeaderBytes);
-    w.bytes[2] = ByteSum(body);
+    bytes[2] = ByteSum(std::span<const uint8_t>(bytes).subspan(kHeaderBytes));
     const uint8_t seeds[3] = {list.header[0], list.header[3], list.header[9]};
-    uint8_t checksum = w.bytes[2];
-    ScrambleBlock(kCommonEventPath, w.bytes, kHeaderBytes, w.bytes.size(), seeds, ChecksumMode::None, checksum,
-                  nullptr);
+    uint8_t checksum = bytes[2];
+    ScrambleBlock(kCommonEventPath, bytes, kHeaderBytes, bytes.size(), seeds, ChecksumMode::None, checksum, nullptr);
   }
-  return w.bytes;
+  return bytes;
 }
 
 }  // namespace lantern

@@ -83,7 +83,7 @@ void WritePage(ByteWriter& w, const EventPage& p) {
   for (auto& step : r.steps) WriteMoveStep(w, step);
   WriteCommandList(w, p.commands);
   w.I32(static_cast<int32_t>(p.trailer.size()));
-  w.bytes.insert(w.bytes.end(), p.trailer.begin(), p.trailer.end());
+  w.Bytes().insert(w.Bytes().end(), p.trailer.begin(), p.trailer.end());
   w.U8(0x7A);
 }
 
@@ -140,7 +140,7 @@ MapParse ParseMapFile(std::span<uint8_t> file, std::string_view displayName, Map
 
 std::vector<uint8_t> WriteMapFile(const MapData& m) {
   ByteWriter w;
-  w.bytes.assign(m.head.begin(), m.head.end());
+  w.Bytes().assign(m.head.begin(), m.head.end());
   w.I32(m.reserved);
   w.U8(kFormatMark);
   w.String(m.header);
@@ -161,7 +161,7 @@ std::vector<uint8_t> WriteMapFile(const MapData& m) {
     w.I32(e.y);
     w.I32(static_cast<int32_t>(e.pages.size()));
     w.I32(static_cast<int32_t>(e.extra.size()));
-    w.bytes.insert(w.bytes.end(), e.extra.begin(), e.extra.end());
+    w.Bytes().insert(w.Bytes().end(), e.extra.begin(), e.extra.end());
     for (const EventPage& p : e.pages) WritePage(w, p);
     w.U8(0x70);
   }
@@ -169,10 +169,10 @@ std::vector<uint8_t> WriteMapFile(const MapData& m) {
   const uint8_t seeds[3] = {m.head[0], m.head[3], m.head[9]};
   if (seeds[0] || seeds[1] || seeds[2]) {
     uint8_t checksum = 0;
-    ScrambleBlock("", w.bytes, kBodyStart, w.bytes.size(), seeds, ChecksumMode::Store, checksum, nullptr);
-    w.bytes[2] = checksum;
+    ScrambleBlock("", w.Bytes(), kBodyStart, w.Bytes().size(), seeds, ChecksumMode::Store, checksum, nullptr);
+    w.Bytes()[2] = checksum;
   }
-  return w.bytes;
+  return w.Bytes();
 }
 
 bool LoadMapFile(Runtime& rt, MapData& out, std::string_view fileName, bool& fatalExit) {

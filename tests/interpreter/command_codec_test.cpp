@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "data/byte_reader.h"
+#include "data/byte_writer.h"
 
 namespace lantern {
 namespace {
@@ -29,22 +30,22 @@ TEST(CommandCodec, CommandsRoundTripThroughBytes) {
   CommandList list = {SampleCommand(), EventCommand{}, EventCommand{{0}, 0, {}, std::nullopt}};
   ByteWriter w;
   WriteCommandList(w, list);
-  ByteReader in(w.bytes);
+  ByteReader in(w.Bytes());
   CommandList back;
   ASSERT_TRUE(ReadCommandList(in, back));
   EXPECT_EQ(in.Remaining(), 0u);
   EXPECT_EQ(back, list);
   ByteWriter again;
   WriteCommandList(again, back);
-  EXPECT_EQ(again.bytes, w.bytes);
+  EXPECT_EQ(again.Bytes(), w.Bytes());
 }
 
 TEST(CommandCodec, RouteFieldsKeepTheirByteOrder) {
   // Bytes: animation speed, move speed, frequency, move type, options, flags.
   ByteWriter w;
   WriteMoveRoute(w, *SampleCommand().route);
-  ASSERT_GE(w.bytes.size(), 6u);
-  EXPECT_EQ(std::vector<uint8_t>(w.bytes.begin(), w.bytes.begin() + 6), (std::vector<uint8_t>{2, 3, 4, 1, 5, 6}));
+  ASSERT_GE(w.Bytes().size(), 6u);
+  EXPECT_EQ(std::vector<uint8_t>(w.Bytes().begin(), w.Bytes().begin() + 6), (std::vector<uint8_t>{2, 3, 4, 1, 5, 6}));
 }
 
 TEST(CommandCodec, StepTextEndsAtItsFirstZeroByte) {
@@ -64,8 +65,8 @@ TEST(CommandCodec, StepTextEndsAtItsFirstZeroByte) {
 TEST(CommandCodec, EveryTruncationFailsCleanly) {
   ByteWriter w;
   WriteCommandList(w, {SampleCommand(), SampleCommand()});
-  for (size_t n = 0; n < w.bytes.size(); ++n) {
-    ByteReader in(std::span(w.bytes.data(), n));
+  for (size_t n = 0; n < w.Bytes().size(); ++n) {
+    ByteReader in(std::span(w.Bytes().data(), n));
     CommandList out;
     EXPECT_FALSE(ReadCommandList(in, out)) << "length " << n;
     EXPECT_TRUE(in.Failed());
