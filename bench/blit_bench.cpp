@@ -16,14 +16,23 @@ namespace {
 
 constexpr int kW = Renderer::kScreenWidth, kH = Renderer::kScreenHeight;
 
-Surface Picture(bool translucent) {
+// kind 0: opaque; 1: random alpha per pixel; 2: like a sheet of sprites,
+// solid figures on clear ground with soft edges.
+Surface Picture(int kind) {
   Surface s(kW, kH);
   uint32_t seed = 12345;
-  for (uint32_t& p : s.pixels) {
-    seed = seed * 1664525u + 1013904223u;
-    p = 0xFF000000u | (seed >> 8);
-    if (translucent) p = (p & 0x00FFFFFFu) | ((seed & 0xFF) << 24);
-  }
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      uint32_t p = 0xFF000000u | (seed >> 8);
+      if (kind == 1) p = (p & 0x00FFFFFFu) | ((seed & 0xFF) << 24);
+      if (kind == 2) {
+        const int dx = x % 32 - 16, dy = y % 32 - 16, r2 = dx * dx + dy * dy;
+        const uint32_t a = r2 < 100 ? 255 : r2 < 121 ? 128 : 0;
+        p = (p & 0x00FFFFFFu) | (a << 24);
+      }
+      s.At(x, y) = p;
+    }
   return s;
 }
 
@@ -75,21 +84,21 @@ void BM_Memcpy(benchmark::State& state) {
 }
 BENCHMARK(BM_Memcpy);
 
-// arg 0: blend mode; arg 1: 1 for a source with per-pixel alpha.
+// arg 0: blend mode; arg 1: source kind (see Picture).
 void BM_Blit(benchmark::State& state) {
   Renderer r;
-  const int g = r.CreateGraphic(Picture(state.range(1) != 0));
+  const int g = r.CreateGraphic(Picture(static_cast<int>(state.range(1))));
   r.SetBlendMode(static_cast<BlendMode>(state.range(0)), 160);
   Measure(state, [&] { r.Draw(0, 0, g, true); });
 }
 BENCHMARK(BM_Blit)
     ->ArgNames({"mode", "alpha_src"})
     ->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})
-    ->Args({0, 1})->Args({1, 1});
+    ->Args({0, 1})->Args({1, 1})->Args({0, 2})->Args({1, 2});
 
 void BM_Brightness(benchmark::State& state) {
   Renderer r;
-  const int g = r.CreateGraphic(Picture(false));
+  const int g = r.CreateGraphic(Picture(0));
   r.SetDrawBright(200, 120, 255);
   Measure(state, [&] { r.Draw(0, 0, g, true); });
 }
@@ -97,7 +106,7 @@ BENCHMARK(BM_Brightness);
 
 void BM_RotatedZoomed(benchmark::State& state) {
   Renderer r;
-  const int g = r.CreateGraphic(Picture(false));
+  const int g = r.CreateGraphic(Picture(0));
   r.SetBlendMode(static_cast<BlendMode>(state.range(0)), 200);
   Measure(state, [&] { r.DrawRotated(320, 240, 1.5, 0.4, g, true); });
 }
@@ -105,7 +114,7 @@ BENCHMARK(BM_RotatedZoomed)->ArgName("mode")->Arg(0)->Arg(1);
 
 void BM_Stretched(benchmark::State& state) {
   Renderer r;
-  const int g = r.CreateGraphic(Picture(false));
+  const int g = r.CreateGraphic(Picture(0));
   Measure(state, [&] { r.DrawStretched(0, 0, kW, kH, g, true); });
 }
 BENCHMARK(BM_Stretched);

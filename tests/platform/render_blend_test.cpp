@@ -31,6 +31,11 @@ TEST(RenderBlend, VectorKernelMatchesScalarReference) {
   src[3] = 0x80FE00FFu;  // colour key, translucent
   src[4] = 0xFFFF00FFu;  // not the key
   dst[5] = 0xFFFFFFFFu;
+  // Whole groups of clear and of solid pixels, which may take shortcuts.
+  for (int i = 8; i < 16; ++i) src[i] &= 0x00FFFFFFu;
+  for (int i = 16; i < 24; ++i) src[i] |= 0xFF000000u;
+  src[20] = 0xFFFE00FFu;
+  for (int i = 24; i < 32; ++i) src[i] = (i % 2) ? 0xFFFE00FFu : (src[i] & 0x00FFFFFFu);
   coverage[6] = 0;
   coverage[7] = 255;
   const BlendMode modes[] = {BlendMode::None, BlendMode::Alpha, BlendMode::Add, BlendMode::Subtract,

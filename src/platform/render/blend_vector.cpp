@@ -43,6 +43,18 @@ LANTERN_AVX2 void Kernel(uint32_t* dst, const uint32_t* src, int n, const RowBle
     if constexpr (kPerPixel) {
       const V keyed = _mm256_cmpeq_epi32(_mm256_and_si256(s, rgbMask), key);
       s = _mm256_andnot_si256(_mm256_and_si256(keyed, opaque), s);
+      // Sprites are mostly wholly clear or wholly solid: such groups skip the
+      // arithmetic (whose result they would equal).
+      if (_mm256_testz_si256(s, opaque)) {
+        _mm256_storeu_si256(reinterpret_cast<V*>(dst + i), _mm256_or_si256(d, opaque));
+        continue;
+      }
+      if constexpr (kMode == BlendMode::None && !kBright && !kCoverage) {
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque)) == -1) {
+          _mm256_storeu_si256(reinterpret_cast<V*>(dst + i), s);
+          continue;
+        }
+      }
     }
     V sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
     const V dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
