@@ -53,7 +53,7 @@ bool ReadPage(ByteReader& in, EventPage& p) {
 
 bool ReadEvent(ByteReader& in, MapEvent& e) {
   in.U8();
-  in.I32();
+  e.reserved = in.I32();
   e.number = in.I32();
   if (!in.StringInto(kMaxMapString, e.name)) return false;
   e.x = in.I32();
@@ -154,7 +154,7 @@ std::vector<uint8_t> WriteMapFile(const MapData& m) {
   }
   for (const MapEvent& e : m.events) {
     w.U8(0x6F);
-    w.I32(0);
+    w.I32(e.reserved);
     w.I32(e.number);
     w.String(e.name);
     w.I32(e.x);
@@ -180,7 +180,9 @@ bool LoadMapFile(Runtime& rt, MapData& out, std::string_view fileName, bool& fat
   std::string path = "Data\\" + std::string(fileName);
   auto bytes = rt.files.Read(path);
   if (!bytes) {
-    std::string full = (rt.files.Root() / SjisToUtf8(path)).string();
+    // The full path as tried: the game folder, then the game path with '/'.
+    std::string full = rt.files.Root().string() + "/" + SjisToUtf8(path);
+    std::replace(full.begin(), full.end(), '\\', '/');
     std::string text = SystemText("マップファイル %s がありません");
     text.replace(text.find("%s"), 2, Utf8ToSjis(full));
     rt.reporter->MessageBox(SystemText("読み込みエラー"), text);

@@ -31,6 +31,7 @@ struct EventPage {
 };
 
 struct MapEvent {
+  int32_t reserved = 0;  // the int32 before the number, kept as read
   int32_t number = 0;
   std::string name;
   int32_t x = 0, y = 0;

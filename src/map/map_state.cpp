@@ -38,7 +38,13 @@ void LoadMap(Runtime& rt, int32_t m) {
     return;
   }
   const int32_t ts = map.data.tileset;
-  if (ts >= 0 && static_cast<size_t>(ts) < tilesets.tilesets.size()) map.tileset = tilesets.tilesets[ts];
+  // A tileset number past the list leaves the map without a tileset (every
+  // tile then blocks), never with the previous map's.
+  if (ts >= 0 && static_cast<size_t>(ts) < tilesets.tilesets.size()) {
+    map.tileset = std::move(tilesets.tilesets[static_cast<size_t>(ts)]);
+  } else {
+    map.tileset = Tileset{};
+  }
   map.attributes = map.tileset.attributes;
   map.frameCounter = 0;
   map.refreshPages = false;
