@@ -12,7 +12,7 @@ namespace {
 constexpr uint64_t kMaxExpansion = 2049;
 // Above this a lying size could cost real memory, so the block is checked
 // in a first pass that writes nothing before the output is allocated.
-constexpr uint32_t kCheckFirstAbove = 64u << 20;
+constexpr uint32_t kCheckFirstAbove = 16u << 20;
 
 const char* Fail(std::string* error, const char* why) {
   if (error) *error = why;
