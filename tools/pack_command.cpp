@@ -10,9 +10,7 @@
 
 #include "archive_options.h"
 #include "data/archive/archive_writer.h"
-#include "data/game_info.h"
 #include "platform/files.h"
-#include "platform/reporter.h"
 #include "platform/text.h"
 
 namespace lantern::tool {
@@ -32,17 +30,6 @@ constexpr const char* kUsage =
     "                       without either, the archive opens with any game's key\n"
     "  --version N          archive version 0 to 3 (default 2; 0 and 1 never compress)\n"
     "  --no-compress        store every file uncompressed\n";
-
-// Prints the loader's messages on the terminal.
-class TerminalReporter : public Reporter {
- public:
-  void MessageBox(std::string_view caption, std::string_view text) override {
-    std::fprintf(stderr, "%s: %s\n", SjisToUtf8(caption).c_str(), SjisToUtf8(text).c_str());
-  }
-  void ErrorNotice(std::string_view line1, std::string_view line2) override {
-    std::fprintf(stderr, "%s %s\n", SjisToUtf8(line1).c_str(), SjisToUtf8(line2).c_str());
-  }
-};
 
 // Seconds since 1970 to 100-nanosecond units since 1601.
 uint64_t WindowsFileTime(const fs::path& path) {
@@ -102,76 +89,26 @@ bool Gather(const fs::path& dir, const fs::path& skip, archive::PackNode& node, 
 
 }  // namespace
 
-std::optional<archive::Key> ArchiveKeyFromOption(const std::string& option, const std::string& value,
-                                                 std::string* error) {
-  if (option == "--key") {
-    auto sjis = Utf8ToSjisStrict(value);
-    if (!sjis) {
-      *error = "the key has characters with no Shift-JIS form";
-      return std::nullopt;
-    }
-    return archive::DeriveKey(*sjis);
-  }
-  fs::path gameDat = fs::absolute(value);
-  TerminalReporter reporter;
-  FileLayer files(gameDat.parent_path());
-  GameInfo info;
-  std::error_code ec;
-  if (!fs::is_regular_file(gameDat, ec) ||
-      !LoadGameInfo(info, Utf8ToSjis(gameDat.filename().string()), files, reporter).Ok()) {
-    *error = "cannot read the key string from " + gameDat.string();
-    return std::nullopt;
-  }
-  return archive::DeriveKey(info.ArchiveKey());
-}
-
 int RunPackCommand(int argc, char** argv) {
   std::vector<std::string> positional;
+  std::optional<archive::Key> key;
   archive::PackOptions options;
-  bool keyGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
+  auto extra = [&](const std::string& arg, int& i) {
+    if (arg == "--no-compress") {
+      options.compress = false;
       return 0;
     }
-    if ((arg == "--key" || arg == "--key-from" || arg == "--version") && i + 1 >= argc) {
-      std::fprintf(stderr, "pack: %s needs a value\n%s", arg.c_str(), kUsage);
+    if (arg != "--version") return -1;
+    std::string v = i + 1 < argc ? argv[++i] : "";
+    if (v.size() != 1 || v[0] < '0' || v[0] > '3') {
+      std::fprintf(stderr, "pack: --version takes 0, 1, 2 or 3\n");
       return 2;
     }
-    if (arg == "--key" || arg == "--key-from") {
-      if (keyGiven) {
-        std::fprintf(stderr, "pack: give one of --key and --key-from\n");
-        return 2;
-      }
-      std::string error;
-      auto key = ArchiveKeyFromOption(arg, argv[++i], &error);
-      if (!key) {
-        std::fprintf(stderr, "pack: %s\n", error.c_str());
-        return 1;
-      }
-      options.key = *key;
-      keyGiven = true;
-    } else if (arg == "--version") {
-      std::string v = argv[++i];
-      if (v.size() != 1 || v[0] < '0' || v[0] > '3') {
-        std::fprintf(stderr, "pack: --version takes 0, 1, 2 or 3\n");
-        return 2;
-      }
-      options.version = static_cast<uint16_t>(v[0] - '0');
-    } else if (arg == "--no-compress") {
-      options.compress = false;
-    } else if (arg.starts_with("--")) {
-      std::fprintf(stderr, "pack: unknown option %s\n%s", arg.c_str(), kUsage);
-      return 2;
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (positional.size() != 2) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+    options.version = static_cast<uint16_t>(v[0] - '0');
+    return 0;
+  };
+  if (auto status = ParseArchiveArgs("pack", kUsage, argc, argv, key, positional, extra)) return *status;
+  if (key) options.key = *key;
   fs::path dir = positional[0], out = positional[1];
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) {

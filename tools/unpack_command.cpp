@@ -82,45 +82,16 @@ struct Unpacker {
 
 int RunUnpackCommand(int argc, char** argv) {
   std::vector<std::string> positional;
-  archive::Key key = archive::DeriveKey(std::nullopt);
-  bool keyGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (arg == "--key" || arg == "--key-from") {
-      if (i + 1 >= argc || keyGiven) {
-        std::fprintf(stderr, "unpack: give one value to one of --key and --key-from\n");
-        return 2;
-      }
-      std::string error;
-      auto k = ArchiveKeyFromOption(arg, argv[++i], &error);
-      if (!k) {
-        std::fprintf(stderr, "unpack: %s\n", error.c_str());
-        return 1;
-      }
-      key = *k;
-      keyGiven = true;
-    } else if (arg.starts_with("--")) {
-      std::fprintf(stderr, "unpack: unknown option %s\n%s", arg.c_str(), kUsage);
-      return 2;
-    } else {
-      positional.push_back(arg);
-    }
-  }
-  if (positional.size() != 2) {
-    std::fputs(kUsage, stderr);
-    return 2;
-  }
+  std::optional<archive::Key> key;
+  auto noExtra = [](const std::string&, int&) { return -1; };
+  if (auto status = ParseArchiveArgs("unpack", kUsage, argc, argv, key, positional, noExtra)) return *status;
   auto source = archive::OpenDiskSource(positional[0]);
   if (!source) {
     std::fprintf(stderr, "unpack: cannot open %s\n", positional[0].c_str());
     return 1;
   }
   std::string error;
-  auto opened = archive::Archive::Open(std::move(source), key, &error);
+  auto opened = archive::Archive::Open(std::move(source), key.value_or(archive::DeriveKey(std::nullopt)), &error);
   if (!opened) {
     std::fprintf(stderr, "unpack: %s: %s\n", positional[0].c_str(), error.c_str());
     return 1;
