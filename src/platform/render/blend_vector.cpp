@@ -5,6 +5,8 @@
 // called after a run-time check of the processor.
 #include "platform/render/blend.h"
 
+#include <cstdlib>
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LANTERN_VECTOR_BLEND 1
 #define LANTERN_AVX2 __attribute__((target("avx2")))
@@ -159,6 +161,30 @@ int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b,
 #ifdef LANTERN_VECTOR_BLEND
 namespace {
 
+// Eight pixels per step in 32-bit lanes, for lines whose positions, steps and
+// pixel indices all fit (the caller checks).
+LANTERN_AVX2 int Gather32Avx2(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du,
+                              int64_t dv, int n, int frac) {
+  const V lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+  V uu = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(u)),
+                          _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(du))));
+  V vv = _mm256_add_epi32(_mm256_set1_epi32(static_cast<int>(v)),
+                          _mm256_mullo_epi32(lane, _mm256_set1_epi32(static_cast<int>(dv))));
+  const V stepU = _mm256_set1_epi32(static_cast<int>(8 * du)), stepV = _mm256_set1_epi32(static_cast<int>(8 * dv));
+  const V strideV = _mm256_set1_epi32(static_cast<int>(stride));
+  const __m128i shift = _mm_cvtsi32_si128(frac);
+  const int whole = n - n % 8;
+  for (int k = 0; k < whole; k += 8) {
+    const V x = _mm256_srl_epi32(uu, shift), y = _mm256_srl_epi32(vv, shift);
+    const V index = _mm256_add_epi32(_mm256_mullo_epi32(y, strideV), x);
+    _mm256_storeu_si256(reinterpret_cast<V*>(out + k),
+                        _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), index, 4));
+    uu = _mm256_add_epi32(uu, stepU);
+    vv = _mm256_add_epi32(vv, stepV);
+  }
+  return whole;
+}
+
 LANTERN_AVX2 int GatherAvx2(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du,
                             int64_t dv, int n, int frac) {
   V uu = _mm256_set_epi64x(u + 3 * du, u + 2 * du, u + du, u);
@@ -187,6 +213,15 @@ int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t 
 #ifdef LANTERN_VECTOR_BLEND
   static const bool available = HasAvx2();
   if (!available || n < 4 || stride > 0xFFFFFFFFu) return 0;
+  // Positions inside the image stay below 2^31 when the image's pixel count
+  // and its size in fixed point do; then 32-bit lanes serve.
+  const int64_t kLimit = int64_t{1} << 31;
+  const int64_t lastU = u + (n - 1) * du, lastV = v + (n - 1) * dv;
+  const bool narrow = n >= 8 && std::abs(du) * 8 < kLimit && std::abs(dv) * 8 < kLimit && u < kLimit &&
+                      v < kLimit && lastU < kLimit && lastV < kLimit &&
+                      ((v >> frac) + 1) * static_cast<int64_t>(stride) < kLimit &&
+                      ((lastV >> frac) + 1) * static_cast<int64_t>(stride) < kLimit;
+  if (narrow) return Gather32Avx2(out, base, stride, u, v, du, dv, n, frac);
   return GatherAvx2(out, base, stride, u, v, du, dv, n, frac);
 #else
   return 0;

@@ -80,7 +80,7 @@ void StepRange(int64_t s, int64_t d, int64_t limit, int64_t count, int64_t& lo, 
 // the source pixel under the destination pixel's centre.
 int Sample(int64_t i, int64_t n, int m) { return static_cast<int>(((2 * i + 1) * m) / (2 * n)); }
 
-constexpr int kFrac = 24;  // fixed-point fraction bits of rotated sampling
+constexpr int kFrac = 16;  // fixed-point fraction bits of rotated sampling
 
 int64_t ToFixed(double v) {
   const double f = std::ldexp(v, kFrac);
