@@ -1,5 +1,6 @@
 #include "shell/game_session.h"
 
+#include "data/archive/archive_layer.h"
 #include "data/database.h"
 #include "data/game_info.h"
 #include "interpreter/common_events.h"
@@ -130,7 +131,7 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
     return -1;
   }
   WriteLaunchSettings(rt.files, rt.launchSettings, 0, rt.launchSettings.softMode, 0);
-  // Packed archives are switched on here once the archive layer lands.
+  rt.archives = UseArchives(rt.files, "zarn", rt.gameInfo.ArchiveKey());
 
   int exitStatus = 0;
   if (auto fatal = LoadGameData(rt)) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,6 +42,7 @@ struct Runtime {
   Kit kit;                       // the backend (SDL or headless)
   Reporter* reporter = nullptr;  // message boxes and error notices
   FileLayer files;               // every read of a game file by path
+  std::unique_ptr<ArchiveLayer> archives;  // packed archives behind `files` (UseArchives at start-up)
   bool testPlay = false;
   int tileSize = 32;             // T: 32 or 16
   int drawScale = 1;             // S: 1 for 32-pixel tiles, 2 for 16
