@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 
 #include "formats/format_registry.h"
@@ -54,22 +55,30 @@ const std::string* FindIgnoringCase(const std::vector<std::string>& all, const s
   return nullptr;
 }
 
-int RunBuild(int argc, char** argv) {
+// Checks the two folder arguments of `command`: an exit status when the
+// command should stop (help shown, wrong use, missing input folder).
+std::optional<int> CheckFolderArgs(int argc, char** argv, const char* command, const char* usage) {
   bool help = WantsHelp(argc, argv);
   if (help || argc != 3) {
-    std::fprintf(help ? stdout : stderr,
-                 "Usage: lantern-tool build SRC_DIR GAME_DIR\n\n"
-                 "Turns the JSON sources of SRC_DIR into a game's binary files in GAME_DIR.\n"
-                 "A source is named after its game file plus \".json\" (Game.dat.json,\n"
-                 "Data/BasicData/DataBase.dat.json, ...); every other file is copied as it is.\n"
-                 "The JSON forms are described in docs/tool-json.md.\n");
+    std::fputs(usage, help ? stdout : stderr);
     return help ? 0 : 2;
   }
-  fs::path src = argv[1], out = argv[2];
-  if (!fs::is_directory(src)) {
-    std::fprintf(stderr, "lantern-tool build: %s is not a folder\n", argv[1]);
+  if (!fs::is_directory(argv[1])) {
+    std::fprintf(stderr, "lantern-tool %s: %s is not a folder\n", command, argv[1]);
     return 1;
   }
+  return std::nullopt;
+}
+
+int RunBuild(int argc, char** argv) {
+  if (auto status = CheckFolderArgs(argc, argv, "build",
+                                    "Usage: lantern-tool build SRC_DIR GAME_DIR\n\n"
+                                    "Turns the JSON sources of SRC_DIR into a game's binary files in GAME_DIR.\n"
+                                    "A source is named after its game file plus \".json\" (Game.dat.json,\n"
+                                    "Data/BasicData/DataBase.dat.json, ...); every other file is copied as it is.\n"
+                                    "The JSON forms are described in docs/tool-json.md.\n"))
+    return *status;
+  fs::path src = argv[1], out = argv[2];
   int failures = 0, built = 0, copied = 0;
   for (const std::string& rel : ListFiles(src)) {
     const FileFormat* format = nullptr;
@@ -110,20 +119,13 @@ int RunBuild(int argc, char** argv) {
 }
 
 int RunDump(int argc, char** argv) {
-  bool help = WantsHelp(argc, argv);
-  if (help || argc != 3) {
-    std::fprintf(help ? stdout : stderr,
-                 "Usage: lantern-tool dump GAME_DIR OUT_DIR\n\n"
-                 "Turns a game's binary files into JSON sources in OUT_DIR (the form that\n"
-                 "'lantern-tool build' reads) and copies every other file as it is, so that\n"
-                 "building OUT_DIR gives the same files byte for byte.\n");
-    return help ? 0 : 2;
-  }
+  if (auto status = CheckFolderArgs(argc, argv, "dump",
+                                    "Usage: lantern-tool dump GAME_DIR OUT_DIR\n\n"
+                                    "Turns a game's binary files into JSON sources in OUT_DIR (the form that\n"
+                                    "'lantern-tool build' reads) and copies every other file as it is, so that\n"
+                                    "building OUT_DIR gives the same files byte for byte.\n"))
+    return *status;
   fs::path game = argv[1], out = argv[2];
-  if (!fs::is_directory(game)) {
-    std::fprintf(stderr, "lantern-tool dump: %s is not a folder\n", argv[1]);
-    return 1;
-  }
   std::vector<std::string> all = ListFiles(game);
   std::set<std::string> consumed;
   int failures = 0, dumped = 0, copied = 0;

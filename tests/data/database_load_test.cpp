@@ -67,6 +67,14 @@ class DatabaseLoad : public ::testing::Test {
     ResetDatabase(set, set.user);
     return LoadDatabase(set, set.user, kStem, game.Files(), reporter);
   }
+  // The load is refused with exactly one damaged-file message box.
+  void ExpectRefusedAsDamaged() {
+    reporter.boxes.clear();
+    EXPECT_EQ(Load().status, LoadStatus::Refused);
+    ASSERT_EQ(reporter.boxes.size(), 1u);
+    EXPECT_EQ(reporter.boxes[0].first, "MsgBox");
+    EXPECT_EQ(reporter.boxes[0].second, kDamaged);
+  }
   TempGame game;
   RecordingReporter reporter;
   DatabaseSet set;
@@ -240,17 +248,11 @@ TEST_F(DatabaseLoad, EveryTruncationIsReportedAsDamaged) {
   auto whole = WriteDatabaseDat(db, {});
   game.Write("Data\\BasicData\\DataBase.dat", std::span(whole).first(40));
   game.Write("Data\\BasicData\\DataBase.project", project);
-  EXPECT_EQ(Load().status, LoadStatus::Refused);
-  ASSERT_EQ(reporter.boxes.size(), 1u);
-  EXPECT_EQ(reporter.boxes[0].first, "MsgBox");
-  EXPECT_EQ(reporter.boxes[0].second, kDamaged);
+  ExpectRefusedAsDamaged();
 
-  reporter.boxes.clear();
   WriteDatabase(game, kStem, db);
   game.Write("Data\\BasicData\\DataBase.project", std::span(project).first(project.size() - 1));
-  EXPECT_EQ(Load().status, LoadStatus::Refused);
-  ASSERT_EQ(reporter.boxes.size(), 1u);
-  EXPECT_EQ(reporter.boxes[0].second, kDamaged);
+  ExpectRefusedAsDamaged();
 }
 
 // Counts and lengths out of their range, patched into well-formed files.
@@ -286,10 +288,7 @@ TEST_F(DatabaseLoad, OutOfRangeCountsAreReportedAsDamaged) {
     for (int i = 0; i < 4; ++i) target[p.offset + i] = static_cast<uint8_t>(static_cast<uint32_t>(p.value) >> (8 * i));
     game.Write("Data\\BasicData\\DataBase.dat", d);
     game.Write("Data\\BasicData\\DataBase.project", q);
-    reporter.boxes.clear();
-    EXPECT_EQ(Load().status, LoadStatus::Refused);
-    ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_EQ(reporter.boxes[0].second, kDamaged);
+    ExpectRefusedAsDamaged();
   }
 }
 
@@ -340,10 +339,7 @@ TEST_F(DatabaseLoad, ExtendedSectionLimits) {
       project[at] = 101;
     }
     game.Write("Data\\BasicData\\DataBase.project", project);
-    reporter.boxes.clear();
-    EXPECT_EQ(Load().status, LoadStatus::Refused);
-    ASSERT_EQ(reporter.boxes.size(), 1u);
-    EXPECT_EQ(reporter.boxes[0].second, kDamaged);
+    ExpectRefusedAsDamaged();
   }
 }
 
