@@ -1,6 +1,4 @@
-// The fuzz targets' seed inputs are made here by our writers. Run with
-// LANTERN_WRITE_FUZZ_SEEDS=1 to (re)write them into fuzz/corpus/; otherwise
-// the test checks that the committed seeds are still what the writers make.
+// The data readers' fuzz seeds, made by our writers (see support/fuzz_seeds.h).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,12 +7,12 @@
 #include "data/database_io.h"
 #include "data/game_info_io.h"
 #include "data_fixtures.h"
+#include "support/fuzz_seeds.h"
 #include "platform/text.h"
 
 namespace lantern {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::AddType;
 
 Database SeedDatabase() {
@@ -60,20 +58,7 @@ std::map<std::string, std::vector<uint8_t>> Seeds() {
   return seeds;
 }
 
-TEST(FuzzSeeds, CommittedSeedsMatchTheWriters) {
-  fs::path corpus = fs::path(LANTERN_SOURCE_DIR) / "fuzz" / "corpus";
-  bool write = std::getenv("LANTERN_WRITE_FUZZ_SEEDS") != nullptr;
-  for (auto& [name, bytes] : Seeds()) {
-    fs::path path = corpus / (name + ".seed");
-    if (write) {
-      fs::create_directories(path.parent_path());
-      ASSERT_TRUE(WriteFileAtomic(path, bytes).ok) << path;
-    }
-    auto committed = ReadWholeFile(path);
-    ASSERT_TRUE(committed) << path << " is missing: run with LANTERN_WRITE_FUZZ_SEEDS=1";
-    EXPECT_EQ(*committed, bytes) << path << " is stale: run with LANTERN_WRITE_FUZZ_SEEDS=1";
-  }
-}
+TEST(FuzzSeeds, CommittedSeedsMatchTheWriters) { testing::CheckFuzzSeeds(Seeds()); }
 
 }  // namespace
 }  // namespace lantern
