@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/text.h"
 #include "variables/variable_test_support.h"
 
@@ -45,12 +47,23 @@ struct TextFixture : VarFixture {
   std::string Expand(std::string_view text) { return ExpandTextCodes(rt, Utf8ToSjis(text), 3, 6, 4); }
 };
 
+// A text, what it expands to, and the notices it shows (none by default).
+struct ExpansionCase {
+  const char* text;
+  std::string expected;
+  std::vector<std::string> notices = {};
+};
+
+void ExpectExpansions(const std::vector<ExpansionCase>& cases) {
+  for (const ExpansionCase& c : cases) {
+    TextFixture f;
+    EXPECT_EQ(f.Expand(c.text), c.expected) << c.text;
+    EXPECT_EQ(f.TakeNotices(), c.notices) << c.text;
+  }
+}
+
 TEST(TextCodes, ValueCodes) {
-  struct Case {
-    const char* text;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  ExpectExpansions({
       {"x\\v[1]y\\v[3]", "x5y33"},
       {"\\\\v[1]", "\\5"},  // value codes expand before escapes
       {"\\v1[5]", "15"},
@@ -67,12 +80,7 @@ TEST(TextCodes, ValueCodes) {
       {"\\s[2]!", "ab!"},    // but a later \s is expanded in turn
       {"\\s[9]", ""},
       {"\\q \\x[1]", "\\q \\x[1]"},
-  };
-  for (const Case& c : cases) {
-    TextFixture f;
-    EXPECT_EQ(f.Expand(c.text), c.expected) << c.text;
-    EXPECT_TRUE(f.TakeNotices().empty()) << c.text;
-  }
+  });
 }
 
 TEST(TextCodes, SelfUsesTheContextMapWhateverTheCurrentMap) {
@@ -91,12 +99,7 @@ TEST(TextCodes, DatabaseCodesRepeatInKindOrder) {
 
 // Every value-code error: (text, expected result, notices).
 TEST(TextCodes, ValueCodeErrors) {
-  struct Case {
-    const char* text;
-    std::string expected;
-    std::vector<std::string> notices;
-  };
-  const std::vector<Case> cases = {
+  ExpectExpansions({
       {"\\v[3", "33[3", {"エラー：\\v[の「]」が見つかりません | "}},
       {"\\v", "0", {"エラー：\\v?の「]」が見つかりません | "}},
       {"\\v12[5]", "-1", {"「変数」呼び出し時の呼び出しIDが不適切です => ID 3200000 | LOC"}},
@@ -105,12 +108,7 @@ TEST(TextCodes, ValueCodeErrors) {
       {"\\udb[2:3:1", "cell", {"エラー：\\?dbの「]」が見つかりません | "}},
       {"\\udb[1]", "7", {"エラー：\\?dbの「:」が見つかりません | ", "エラー：\\?dbの「:」が見つかりません | "}},
       {"\\s[3", "b[3", {"エラー：\\sの「]」が見つかりません | "}},
-  };
-  for (const Case& c : cases) {
-    TextFixture f;
-    EXPECT_EQ(f.Expand(c.text), c.expected) << c.text;
-    EXPECT_EQ(f.TakeNotices(), c.notices) << c.text;
-  }
+  });
 }
 
 TEST(TextCodes, SelfInsertingStringsAreBounded) {
@@ -134,11 +132,7 @@ TEST(TextCodes, SelfInsertingStringsAreBounded) {
 }
 
 TEST(TextCodes, StyleCodes) {
-  struct Case {
-    const char* text;
-    std::string expected;
-  };
-  const std::vector<Case> cases = {
+  ExpectExpansions({
       {"a\\\\b", "a" + M(1) + "b"},
       {"\\c[0]\\c[3]\\c[300]", M(2, {255}) + M(2, {3}) + M(2, {44})},
       {"\\f[20]\\m[0]", M(3, {20}) + M(4, {0})},
@@ -158,12 +152,7 @@ TEST(TextCodes, StyleCodes) {
       {"x@5\n", "x@5\n"},
       {"\\\\c[1]", M(1) + "c[1]"},
       {"<<L>>", "<" + M(19) + ">"},
-  };
-  for (const Case& c : cases) {
-    TextFixture f;
-    EXPECT_EQ(f.Expand(c.text), c.expected) << c.text;
-    EXPECT_TRUE(f.TakeNotices().empty()) << c.text;
-  }
+  });
 }
 
 TEST(TextCodes, AtLineWritesSystemVariableZero) {
@@ -178,12 +167,7 @@ TEST(TextCodes, AtLineWritesSystemVariableZero) {
 }
 
 TEST(TextCodes, StyleCodeErrors) {
-  struct Case {
-    const char* text;
-    std::string expected;
-    std::vector<std::string> notices;
-  };
-  const std::vector<Case> cases = {
+  ExpectExpansions({
       {"\\c[3", M(2, {3}) + "[3", {"エラー：\\cの「]」が見つかりません | "}},
       {"\\font[1", M(17, {1}) + "ont[1", {"エラー：\\fの「]」が見つかりません | "}},
       {"\\font[4]", M(17, {4}), {"エラー：\\fontの[ ]内の値が0～3の範囲を超えています | "}},
@@ -192,12 +176,7 @@ TEST(TextCodes, StyleCodeErrors) {
       {"\\-[1", M(7, {1}) + "[1", {"エラー：\\-の「]」が見つかりません | "}},
       {"\\sp[5", M(12, {0, 5}) + "p[5", {"エラー：\\spの「]」が見つかりません | "}},
       {"\\space[5", M(18, {0x7D, 0x05}) + "pace[5", {"エラー：\\spaceの「]」が見つかりません | "}},
-  };
-  for (const Case& c : cases) {
-    TextFixture f;
-    EXPECT_EQ(f.Expand(c.text), c.expected) << c.text;
-    EXPECT_EQ(f.TakeNotices(), c.notices) << c.text;
-  }
+  });
 }
 
 // Parameter bytes are never scanned as characters: a 0x0D parameter is not a
@@ -229,6 +208,43 @@ TEST(TextCodes, ToPlainText) {
   EXPECT_EQ(ToPlainText(M(2, {1}) + M(5)), "\\E");
   EXPECT_EQ(ToPlainText(std::string("\x01\x08\x01", 3)), std::string("\x01\x08\x01", 3));
   EXPECT_EQ(ToPlainText(M(2)), "");  // a parameter cut off by the end
+}
+
+}  // namespace
+}  // namespace lantern
+
+namespace lantern {
+namespace {
+
+// Random mixtures of code fragments, markers and Shift-JIS bytes expand
+// without crashing, and the result never holds a carriage return outside a
+// marker. (Texts hold 0x01 only as the start of a marker.)
+TEST(TextCodes, RandomTextsAreSafe) {
+  static const char* kPieces[] = {"\\v[", "\\v", "\\s[", "\\self[", "\\cself[", "\\udb[", "\\cdb[", "\\sdb[",
+                                  "\\c[", "\\font[", "\\f[", "\\sp[", "\\space[", "\\-[", "\\r[", "\\\\",
+                                  "]", ":", "@", "\n", "\r", "1", "13", "92", "-", "<L>", "\\E",
+                                  "\x01\x02", "\x01\x0c", "\x95\x5c", "\x82\xa0", "x", "\\s[1]"};
+  TextFixture f;
+  f.rt.reporter = nullptr;
+  WriteString(f.rt, 3000001, "\\c[13]\\v[1]\r");
+  std::mt19937 rng(11);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    int n = static_cast<int>(rng() % 12);
+    for (int i = 0; i < n; ++i) text += kPieces[rng() % std::size(kPieces)];
+    std::string out = ExpandTextCodes(f.rt, text, 1, 2, 3);
+    for (size_t i = 0; i < out.size(); ++i) {
+      size_t marker = out[i] == kMarkerByte && i + 1 < out.size() ? static_cast<size_t>(MarkerParameterBytes(
+                                                                        static_cast<uint8_t>(out[i + 1])))
+                                                                  : static_cast<size_t>(-1);
+      if (marker != static_cast<size_t>(-1)) {
+        i += 1 + marker;
+        continue;
+      }
+      ASSERT_NE(out[i], '\r') << text;
+    }
+    ToPlainText(out);
+  }
 }
 
 }  // namespace

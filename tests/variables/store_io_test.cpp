@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "data/byte_reader.h"
 #include "platform/text.h"
 #include "variables/variable_test_support.h"
@@ -138,6 +140,34 @@ TEST(StoreIo, StringsAreReadUpToTheirNul) {
   ByteReader in(Bytes(bytes));
   ASSERT_TRUE(LoadStore(g.rt, g.rt.variables, in, false));
   EXPECT_EQ(ReadString(g.rt, 3000000), "a");
+}
+
+}  // namespace
+}  // namespace lantern
+
+namespace lantern {
+namespace {
+
+// Damaged save data of every shape is refused or read, never a crash or a
+// huge allocation: random bytes, and a good block with random bytes changed.
+TEST(StoreIo, RandomDamageIsSafe) {
+  testing::VarFixture f;
+  Fill(f);
+  std::string good;
+  SaveStore(f.rt, f.rt.variables, good);
+  std::mt19937 rng(7);
+  testing::VarFixture g;
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes = good;
+    if (round % 2) {
+      bytes.resize(rng() % 64);
+      for (char& c : bytes) c = static_cast<char>(rng());
+    } else {
+      for (int k = 0; k < 3; ++k) bytes[rng() % bytes.size()] = static_cast<char>(rng());
+    }
+    ByteReader in(Bytes(bytes));
+    if (LoadStore(g.rt, g.rt.variables, in, false)) EXPECT_LE(in.Position(), bytes.size());
+  }
 }
 
 }  // namespace

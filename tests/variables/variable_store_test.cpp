@@ -210,6 +210,8 @@ TEST(VariableStore, NumbersWithoutMeaningAreSilent) {
 
 TEST(VariableStore, WithoutReporterOrHooksNothingBreaks) {
   Runtime rt;
+  rt.reporter = nullptr;
+  rt.variableHooks = nullptr;
   WriteInt(rt, 5, 1);
   WriteInt(rt, 1000003, 4);  // map 0 when no map is known
   EXPECT_EQ(ReadInt(rt, 1000003), 4);
