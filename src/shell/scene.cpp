@@ -1,5 +1,6 @@
 #include "shell/scene.h"
 
+#include "data/database.h"
 #include "interpreter/interpreter.h"
 #include "map/map_state.h"
 #include "platform/text.h"
@@ -26,6 +27,21 @@ void DrawMapScene(Runtime& rt) {
   }
 }
 
+// The player's text-entry field, coloured by system database type 12
+// entries 10–12 (text, background, cursor), at its position times the scale.
+void DrawTextEntry(Runtime& rt) {
+  auto colour = [&rt](int entry) {
+    const Database& sys = rt.databases.system;
+    DbErrors quiet;  // a game without these entries keeps the defaults silently
+    return PackRgb(GetNumber(sys, 12, entry, 0, quiet), GetNumber(sys, 12, entry, 1, quiet),
+                   GetNumber(sys, 12, entry, 2, quiet));
+  };
+  TextEntryStyle style{colour(10), colour(11), colour(12), rt.engine.textEntryX * rt.drawScale,
+                       rt.engine.textEntryY * rt.drawScale};
+  rt.kit.textEntry->SetStyle(style);
+  rt.kit.textEntry->Draw(rt.renderer.Target());
+}
+
 }  // namespace
 
 void DrawFrame(Runtime& rt, Scene& scene) {
@@ -34,24 +50,17 @@ void DrawFrame(Runtime& rt, Scene& scene) {
   r.SetBlendMode(BlendMode::None, 255);
   r.SetDrawBright(255, 255, 255);
   r.Clear(PackRgb(0, 0, 0));
-  if (auto bright = TintBrightness(rt.screenEffects)) r.SetDrawBright(bright->r, bright->g, bright->b);
+  DrawTintBeforeMap(r, rt.screenEffects);
   if (rt.system.mapDisplayOn) {
     DrawMapScene(rt);
   } else if (rt.system.surfaces[1] > 0) {
     r.Draw(0, 0, rt.system.surfaces[1], false);
   }
-  r.SetDrawBright(255, 255, 255);
-  if (auto add = TintAddColor(rt.screenEffects)) {
-    r.SetBlendMode(BlendMode::Add, 255);
-    r.DrawBox(0, 0, Renderer::kScreenWidth, Renderer::kScreenHeight, PackRgb(add->r, add->g, add->b), true);
-  }
+  DrawTintAfterMap(r, rt.screenEffects);
+  DrawFlash(r, rt.screenEffects);
   r.SetBlendMode(BlendMode::None, 255);
-  if (auto alpha = FlashAlpha(rt.screenEffects)) {
-    const auto& c = rt.screenEffects.flashColor;
-    r.SetBlendMode(BlendMode::Alpha, *alpha);
-    r.DrawBox(0, 0, Renderer::kScreenWidth, Renderer::kScreenHeight, PackRgb(c[0], c[1], c[2]), true);
-    r.SetBlendMode(BlendMode::None, 255);
-  }
+  r.SetDrawBright(255, 255, 255);
+  if (rt.kit.textEntry && rt.kit.textEntry->Active()) DrawTextEntry(rt);
   if (rt.kit.window) rt.kit.window->Present(r.Screen());
 }
 
@@ -60,6 +69,10 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   if (rt.frame.restarted) {
     rt.frame.restarted = false;
     rt.frame.frameAbort = false;
+  }
+  if (rt.frame.pageRefreshRequested) {
+    rt.map.refreshPages = true;
+    rt.frame.pageRefreshRequested = false;
   }
   UpdateMap(rt);
   RunMainInterpreter(rt);

@@ -1,0 +1,128 @@
+#include "shell/game_session.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless/headless_kit.h"
+#include "support/recording_reporter.h"
+#include "support/script_fixture.h"
+#include "shell/runtime.h"
+#include "shell/runtime_reporter.h"
+#include "shell/scene.h"
+#include "shell/state_dump.h"
+#include "support/game_folder.h"
+
+namespace lantern::testing {
+namespace {
+
+CommonEvent Event(CommandList commands, uint8_t trigger, int32_t conditionVariable = 2000000) {
+  CommonEvent e;
+  e.trigger = trigger;
+  e.conditionVariable = conditionVariable;
+  commands.push_back(EventCommand{});
+  e.commands = Script(std::move(commands));
+  return e;
+}
+
+// A session over a game folder, on the headless kit.
+struct Session {
+  explicit Session(const GameSpec& spec, std::string input = {}) {
+    WriteGame(game, spec);
+    std::string error;
+    EXPECT_TRUE(kit.LoadInputScriptText(input, error)) << error;
+    kit.SetLineSink([](std::string_view) {});
+    rt.kit = kit.Interfaces();
+    rt.files = game.Files();
+    rt.reporter = &reporter;
+  }
+  int Run(int64_t frames) {
+    SessionOptions options;
+    options.frameLimit = frames;
+    return RunGame(rt, scene, options, [] { return true; });
+  }
+  TempGame game;
+  HeadlessKit kit;
+  Runtime rt;
+  RuntimeReporter reporter{rt.kit};
+  Scene scene;
+};
+
+TEST(GameSession, RunsTheRequestedFramesAndWritesGameIni) {
+  GameSpec spec;
+  // A parallel event counts frames in V0.
+  spec.commonEvents.push_back(Event({Add(V(0), 1)}, Trigger(3)));
+  Session s(spec);
+  EXPECT_EQ(s.Run(25), 0);
+  EXPECT_EQ(s.scene.framesRun, 25);
+  EXPECT_EQ(s.rt.map.mapNumber, 1);
+  // The map transfer of the first frame runs one map update of its own.
+  EXPECT_EQ(s.rt.variables.sets.at(0).at(0), 26);
+  auto ini = s.game.Files().Read("Game.ini");
+  ASSERT_TRUE(ini);
+  EXPECT_EQ(std::string(ini->begin(), ini->end()).substr(0, 9), "Start=0\r\n");
+  // The first start shows the first-start box once.
+  ASSERT_EQ(s.reporter.MessageBoxes().size(), 1u);
+}
+
+TEST(GameSession, MissingGameDatEndsWithStatusZeroBeforeTheKitStarts) {
+  Session s(GameSpec{});
+  s.game.Remove("Game.dat");
+  bool kitStarted = false;
+  SessionOptions options;
+  EXPECT_EQ(RunGame(s.rt, s.scene, options, [&] { return kitStarted = true; }), 0);
+  EXPECT_FALSE(kitStarted);
+  EXPECT_FALSE(s.game.Files().Exists("Game.ini"));
+  ASSERT_EQ(s.reporter.MessageBoxes().size(), 1u);
+  EXPECT_EQ(s.reporter.MessageBoxes()[0].first, "読み込みエラー");
+}
+
+TEST(GameSession, KitFailureEndsWithMinusOneAndKeepsTheStartMarker) {
+  Session s(GameSpec{});
+  SessionOptions options;
+  EXPECT_EQ(RunGame(s.rt, s.scene, options, [] { return false; }), -1);
+  EXPECT_EQ(s.reporter.MessageBoxes().back().second, "起動に失敗しました");
+  auto ini = s.game.Files().Read("Game.ini");
+  ASSERT_TRUE(ini);
+  EXPECT_EQ(std::string(ini->begin(), ini->end()).substr(0, 9), "Start=1\r\n");
+}
+
+TEST(GameSession, ReturningToTheTitleTwiceGivesIdenticalStartingStates) {
+  GameSpec spec;
+  spec.commonEvents.push_back(Event({Add(V(0), 1), Let(S(0), 0)}, Trigger(3)));
+  Session s(spec);
+  ASSERT_EQ(s.Run(12), 0);
+  ASSERT_GT(s.rt.variables.sets.at(0).at(0), 0);
+  s.rt.databases.changeable.types[0].numbers[0] = 99;
+
+  std::vector<std::string> starts;
+  for (int cycle = 0; cycle < 2; ++cycle) {
+    ASSERT_FALSE(BeginGameCycle(s.rt, false).has_value());
+    starts.push_back(StateDumpJson(s.rt, s.scene, s.reporter));
+    WriteInt(s.rt, V(3), 7);  // play a little between the returns
+    s.rt.databases.changeable.types[0].numbers[0] = 42;
+  }
+  EXPECT_EQ(starts[0], starts[1]);
+  EXPECT_EQ(s.rt.databases.changeable.types[0].numbers[0], 42);
+  ASSERT_FALSE(BeginGameCycle(s.rt, false).has_value());
+  EXPECT_EQ(s.rt.databases.changeable.types[0].numbers[0], 5);  // from the file again
+  EXPECT_TRUE(s.rt.variables.sets.empty());
+}
+
+TEST(GameSession, F12ReturnsToTheTitleAndTheFrameCountGoesOn) {
+  GameSpec spec;
+  spec.commonEvents.push_back(Event({Add(V(0), 1)}, Trigger(3)));
+  Session s(spec, "10 tap F12\n");
+  EXPECT_EQ(s.Run(30), 0);
+  EXPECT_EQ(s.scene.framesRun, 30);
+  // The counter restarted with the new cycle.
+  EXPECT_LT(s.rt.variables.sets.at(0).at(0), 25);
+}
+
+TEST(GameSession, CloseEndsTheRunNormally) {
+  Session s(GameSpec{}, "5 close\n");
+  EXPECT_EQ(s.Run(100), 0);
+  // The close is seen by the message pump at the start of the next frame.
+  EXPECT_EQ(s.scene.framesRun, 6);
+}
+
+}  // namespace
+}  // namespace lantern::testing
