@@ -26,8 +26,8 @@ std::u32string SjisToUtf32(std::string_view sjis);
 
 // The system's own texts are written in the source as UTF-8 literals; this
 // turns one into game text (Shift-JIS) once and keeps the result.
-// Usage: `static const std::string& kText = SystemText(u8"...");` or via the
-// LANTERN_SJIS macro, which caches per call site.
+// Usage: `SystemText("...")` or the LANTERN_SJIS macro with a plain UTF-8
+// literal (not u8"", whose char8_t does not convert); the result is cached.
 const std::string& SystemText(std::string_view utf8);
 
 // True for a Shift-JIS lead byte (0x81–0x9F, 0xE0–0xFC).

@@ -75,7 +75,7 @@ Options:
   --version           show the version and exit
 
 Keys: arrow keys move; Z, Enter or Space confirm; X, Escape or Insert cancel;
-Alt+Enter toggles full screen; F4 toggles full screen, F5 changes the frame-skip
+Alt+Enter toggles full screen; F4 changes the window size, F5 changes the frame-skip
 level, F12 returns to the title.
 )";
 }
