@@ -3,6 +3,9 @@ BUILD ?= build
 SAN ?= 0
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Let ccache reuse objects between clones of the repository.
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := true
 ifeq ($(SAN),1)
   BUILD := $(BUILD)-san
   CMAKE_FLAGS += -DLANTERN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
