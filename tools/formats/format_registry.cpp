@@ -9,6 +9,8 @@ std::span<const FileFormat* const> FileFormats() {
       &GameInfoFormat(),
       &DatabaseFormat(),
       &CommonEventsFormat(),
+      &MapFormat(),
+      &TilesetFormat(),
   };
   return kFormats;
 }

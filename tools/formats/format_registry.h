@@ -40,6 +40,8 @@ struct FileFormat {
 const FileFormat& GameInfoFormat();
 const FileFormat& DatabaseFormat();
 const FileFormat& CommonEventsFormat();
+const FileFormat& MapFormat();
+const FileFormat& TilesetFormat();
 
 std::span<const FileFormat* const> FileFormats();
 // The format whose main file `path` is, or null.
