@@ -119,6 +119,7 @@ MapParse ParseMapFile(std::span<uint8_t> file, std::string_view displayName, Map
   m.events.reserve(static_cast<size_t>(events));
   for (int32_t i = 0; i < events; ++i) {
     MapEvent e;
+    e.fileIndex = i;
     if (!ReadEvent(in, e)) return MapParse::Damaged;
     // Sorted by number; among equal numbers the file order is kept.
     auto at = std::upper_bound(m.events.begin(), m.events.end(), e.number,
@@ -152,7 +153,14 @@ std::vector<uint8_t> WriteMapFile(const MapData& m) {
     for (size_t i = 0; i < static_cast<size_t>(m.width) * static_cast<size_t>(m.height); ++i)
       w.I32(i < layer.size() ? layer[i] : 100000);
   }
-  for (const MapEvent& e : m.events) {
+  // Events go back in the order they were read (equal indexes: list order).
+  std::vector<const MapEvent*> order;
+  order.reserve(m.events.size());
+  for (const MapEvent& e : m.events) order.push_back(&e);
+  std::stable_sort(order.begin(), order.end(),
+                   [](const MapEvent* a, const MapEvent* b) { return a->fileIndex < b->fileIndex; });
+  for (const MapEvent* event : order) {
+    const MapEvent& e = *event;
     w.U8(0x6F);
     w.I32(e.reserved);
     w.I32(e.number);

@@ -37,6 +37,7 @@ struct MapEvent {
   int32_t x = 0, y = 0;
   std::vector<EventPage> pages;  // at least one
   std::vector<uint8_t> extra;
+  int32_t fileIndex = 0;  // position in the file; the writer keeps that order (stable)
 };
 
 struct MapData {

@@ -318,8 +318,7 @@ TEST(MapFile, ReadsFilesOfTheIndependentWriter) {
   ASSERT_EQ(p.commands.size(), 2u);
   EXPECT_EQ(SjisToUtf8(p.commands[0].strings.at(0)), "こんにちは");
   EXPECT_EQ(p.trailer, (std::vector<uint8_t>{1, 2}));
-  // Our writer gives the same bytes once the events are in file order again.
-  std::swap(m.events[0], m.events[1]);
+  // Our writer gives the same bytes: events go back in file order.
   EXPECT_EQ(WriteMapFile(m), original);
 
   for (const char* name : {"d0.dat", "cf.dat"}) {

@@ -83,8 +83,7 @@ TEST(MapTool, DumpThenBuildGivesTheSameBytes) {
   fs::path src = scratch.Root() / "src", rebuilt = scratch.Root() / "rebuilt", err = scratch.Root() / "err.txt";
   ASSERT_EQ(RunTool("dump " + Quote(game.Root()) + " " + Quote(src), err), 0) << Slurp(err);
   std::string messages = Slurp(err);
-  EXPECT_NE(messages.find("C.mps: not in the layout"), std::string::npos) << messages;  // events out of order
-  EXPECT_EQ(messages.find("A.mps: not in the layout"), std::string::npos) << messages;
+  EXPECT_EQ(messages.find("not in the layout"), std::string::npos) << messages;  // out-of-order events too
   ASSERT_EQ(RunTool("build " + Quote(src) + " " + Quote(rebuilt), err), 0) << Slurp(err);
   for (const char* path : {"Data/MapData/A.mps", "Data/MapData/B.mps", "Data/C.mps", "Data/BasicData/TileSetData.dat"})
     EXPECT_EQ(ReadWholeFile(rebuilt / path), ReadWholeFile(game.Root() / path)) << path;

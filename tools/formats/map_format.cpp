@@ -76,7 +76,11 @@ bool Dump(const FileBytes& files, std::string_view mainPath, Json& out, std::str
   }
   out["layers"] = std::move(layers);
   Json events = Json::array();
-  for (const MapEvent& e : m.events) events.push_back(EventToJson(e));
+  // In file order, so that building gives the same bytes; reading sorts by number.
+  std::vector<const MapEvent*> order;
+  for (const MapEvent& e : m.events) order.push_back(&e);
+  std::sort(order.begin(), order.end(), [](auto* a, auto* b) { return a->fileIndex < b->fileIndex; });
+  for (const MapEvent* e : order) events.push_back(EventToJson(*e));
   out["events"] = std::move(events);
   return true;
 }
