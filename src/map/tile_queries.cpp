@@ -1,6 +1,7 @@
 #include "map/tile_queries.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "map/map_state.h"
 
@@ -38,6 +39,12 @@ uint32_t AttributeOr0(const MapState& map, int layer, int32_t cx, int32_t cy) {
   return Attribute(map, IndexAt(map, layer, cx, cy), a) ? a : 0;
 }
 
+// Cells so far out that a neighbour's coordinate would overflow are on no map.
+bool Extreme(int32_t cx, int32_t cy) {
+  constexpr int32_t kLow = std::numeric_limits<int32_t>::min() + 1, kHigh = std::numeric_limits<int32_t>::max() - 1;
+  return cx < kLow || cx > kHigh || cy < kLow || cy > kHigh;
+}
+
 }  // namespace
 
 bool IsInsideMap(const MapState& map, int32_t cx, int32_t cy) {
@@ -48,7 +55,7 @@ bool IsInsideMap(const MapState& map, int32_t cx, int32_t cy) {
 }
 
 bool IsPassable(const MapState& map, int32_t cx, int32_t cy, int32_t dir, bool fullSteps) {
-  if (dir != 2 && dir != 4 && dir != 6 && dir != 8) return false;
+  if ((dir != 2 && dir != 4 && dir != 6 && dir != 8) || Extreme(cx, cy)) return false;
   if (!IsInsideMap(map, cx, cy + 1)) return false;
   const uint32_t mask = 1u << (dir / 2 - 1);
   const bool cxOdd = (cx & 1) != 0, cyOdd = (cy & 1) != 0;
@@ -86,7 +93,7 @@ bool IsPassable(const MapState& map, int32_t cx, int32_t cy, int32_t dir, bool f
 }
 
 int32_t TileTagAt(const MapState& map, int32_t cx, int32_t cy) {
-  if (!Loaded(map) || map.mapNumber < 0) return 0;
+  if (!Loaded(map) || map.mapNumber < 0 || Extreme(cx, cy)) return 0;
   const auto& tags = map.tileset.tags;
   for (int layer = 2; layer >= 0; --layer) {
     int32_t best = 0;
@@ -101,6 +108,7 @@ int32_t TileTagAt(const MapState& map, int32_t cx, int32_t cy) {
 }
 
 bool IsCounterAt(const MapState& map, int32_t cx, int32_t cy) {
+  if (Extreme(cx, cy)) return false;
   for (int layer = 0; layer < 3; ++layer) {
     for (int32_t dx : {0, -1, 1}) {
       if (!IsInsideMap(map, cx + dx, cy)) return false;
@@ -111,7 +119,7 @@ bool IsCounterAt(const MapState& map, int32_t cx, int32_t cy) {
 }
 
 bool IsHalfHiddenAt(const MapState& map, int32_t cx, int32_t cy) {
-  if (!Loaded(map)) return false;
+  if (!Loaded(map) || Extreme(cx, cy)) return false;
   for (int layer = 0; layer < 3; ++layer) {
     bool all = true;
     for (int32_t dy = 0; dy < 2 && all; ++dy)

@@ -133,6 +133,10 @@ TEST_F(QueryFixture, InsideMapAndLooping) {
   map.loopX = true;
   EXPECT_TRUE(IsInsideMap(map, -1, 0));
   EXPECT_FALSE(IsInsideMap(map, 0, -1));
+  // Far-out cells (a neighbour would overflow) are on no map, even looping.
+  EXPECT_FALSE(IsPassable(map, INT32_MAX, 0, 6, false));
+  EXPECT_FALSE(IsCounterAt(map, INT32_MIN, 0));
+  EXPECT_EQ(TileTagAt(map, 0, INT32_MAX), 0);
   // Cell −1 wraps to cell 2W − 1: the tag of tile 3 shows at the left edge.
   Put(0, 3, 0, 9, 0, 5);
   EXPECT_EQ(TileTagAt(map, -1, 0), 5);
