@@ -1,0 +1,85 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+
+#include "platform/text.h"
+
+namespace lantern {
+namespace {
+
+namespace fs = std::filesystem;
+
+class FileLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "lantern-files-XXXXXX").string();
+    root = mkdtemp(pattern.data());
+    files = FileLayer(root);
+  }
+  void TearDown() override { fs::remove_all(root); }
+  void Put(const fs::path& rel, std::string_view text) {
+    fs::create_directories((root / rel).parent_path());
+    std::ofstream(root / rel, std::ios::binary) << text;
+  }
+  std::string Read(std::string_view gamePath) {
+    auto bytes = files.Read(gamePath);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : "<none>";
+  }
+  fs::path root;
+  FileLayer files;
+};
+
+TEST_F(FileLayerTest, FindsFilesByGamePathIgnoringAsciiCase) {
+  Put("Data/BasicData/DataBase.dat", "db");
+  Put("Data/画像/Hero.PNG", "hero");
+  EXPECT_EQ(Read("Data\\BasicData\\DataBase.dat"), "db");
+  EXPECT_EQ(Read("data\\basicdata\\DATABASE.DAT"), "db");
+  EXPECT_EQ(Read("Data/BasicData/./x/../DataBase.dat"), "db");
+  // Shift-JIS names match the UTF-8 names on disk; ASCII case still folds.
+  EXPECT_EQ(Read(Utf8ToSjis("Data\\画像\\hero.png")), "hero");
+  EXPECT_EQ(Read("Data\\Missing.dat"), "<none>");
+  EXPECT_TRUE(files.Exists("DATA\\BASICDATA"));
+}
+
+TEST_F(FileLayerTest, PathsThatLeaveTheGameFolderAreRefused) {
+  for (std::string_view bad : {"..\\secret", "Data\\..\\..\\secret", "/etc/passwd", "\\abs", "C:\\x.txt"}) {
+    EXPECT_FALSE(FileLayer::SplitPath(bad).has_value()) << bad;
+    EXPECT_FALSE(files.Read(bad).has_value()) << bad;
+    WriteResult w = files.WriteAtomic(bad, std::string_view("x"));
+    EXPECT_FALSE(w.ok) << bad;
+    EXPECT_NE(w.error.find("leaves the game folder"), std::string::npos) << w.error;
+  }
+}
+
+TEST_F(FileLayerTest, ATrailByteThatLooksLikeABackslashIsNotASeparator) {
+  // 表 is 0x95 0x5C in Shift-JIS.
+  auto parts = FileLayer::SplitPath(Utf8ToSjis("Save\\表.txt"));
+  ASSERT_TRUE(parts);
+  ASSERT_EQ(parts->size(), 2u);
+  EXPECT_EQ(SjisToUtf8((*parts)[1]), "表.txt");
+}
+
+TEST_F(FileLayerTest, AtomicWriteReplacesWholeFilesAndCreatesFolders) {
+  Put("Save/Old.sav", "old contents");
+  ASSERT_TRUE(files.WriteAtomic("save\\old.sav", std::string_view("new")).ok);
+  EXPECT_EQ(Read("Save\\Old.sav"), "new");  // the existing file, matched case-insensitively
+  ASSERT_TRUE(files.WriteAtomic("Save\\Deep\\New.txt", std::string_view("n")).ok);
+  EXPECT_EQ(Read("Save\\Deep\\New.txt"), "n");
+  for (auto& e : fs::recursive_directory_iterator(root))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
+}
+
+TEST_F(FileLayerTest, ListsADirectory) {
+  Put("Data/a.txt", "");
+  Put("Data/B.txt", "");
+  auto names = files.List("data");
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"B.txt", "a.txt"}));
+  EXPECT_TRUE(files.List("..").empty());
+}
+
+}  // namespace
+}  // namespace lantern
