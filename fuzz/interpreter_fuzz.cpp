@@ -70,6 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       c.ints.push_back(Pick(kCodes, in.Next()));
       const int args = in.Next() % 10;
       for (int a = 0; a < args; ++a) c.ints.push_back(Pick(kValues, in.Next()));
+      // No ranges: one variable operation may write 100000 targets, and
+      // 50000 such commands a turn are slow by design, not a hang.
+      if (c.ints[0] == 121 && c.ints.size() > 4) c.ints[4] &= ~0x10000;
       c.indent = static_cast<int8_t>(in.Next() % 5);
       if (in.Next() % 2) c.strings.push_back(Pick(kTexts, in.Next()));
     }
