@@ -15,7 +15,8 @@ namespace {
 uint32_t Now(Runtime& rt) { return rt.kit.clock ? rt.kit.clock->Millis() : 0; }
 
 // Stand-in for the map scene until map drawing exists: the game's title on
-// a dark field, so that a frame always shows what is running.
+// a dark field, so that a frame always shows what is running. It covers the
+// whole screen.
 void DrawMapScene(Runtime& rt) {
   Renderer& r = rt.renderer;
   r.DrawBox(0, 0, Renderer::kScreenWidth, Renderer::kScreenHeight, PackRgb(16, 20, 40), true);
@@ -49,12 +50,12 @@ void DrawFrame(Runtime& rt, Scene& scene) {
   r.SetDrawTarget(Renderer::kScreenTarget);
   r.SetBlendMode(BlendMode::None, 255);
   r.SetDrawBright(255, 255, 255);
-  r.Clear(PackRgb(0, 0, 0));
   DrawTintBeforeMap(r, rt.screenEffects);
   if (rt.system.mapDisplayOn) {
-    DrawMapScene(rt);
-  } else if (rt.system.surfaces[1] > 0) {
-    r.Draw(0, 0, rt.system.surfaces[1], false);
+    DrawMapScene(rt);  // covers the screen: no clear needed
+  } else {
+    r.Clear(PackRgb(0, 0, 0));
+    if (rt.system.surfaces[1] > 0) r.Draw(0, 0, rt.system.surfaces[1], false);
   }
   DrawTintAfterMap(r, rt.screenEffects);
   DrawFlash(r, rt.screenEffects);

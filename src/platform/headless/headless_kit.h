@@ -45,7 +45,7 @@ class HeadlessKit final : public Clock,
   void SetLineSink(std::function<void(std::string_view)> sink) { sink_ = std::move(sink); }
 
   // The frame last given to Present; empty (0×0) before the first.
-  const Surface& LastFrame() const { return lastFrame_; }
+  const Surface& LastFrame() const { return lastFrame_ ? *lastFrame_ : noFrame_; }
   const std::string& Title() const { return title_; }
   bool MouseVisible() const { return mouseVisible_; }
 
@@ -64,7 +64,9 @@ class HeadlessKit final : public Clock,
 
   // Window
   void SetTitle(std::string_view utf8) override { title_ = utf8; }
-  void Present(const Surface& frame) override { lastFrame_ = frame; }
+  // Keeps a reference, not a copy: the presenter's buffer outlives the kit's
+  // use of it, and copying 1.2 MB a frame would dominate headless runs.
+  void Present(const Surface& frame) override { lastFrame_ = &frame; }
   bool PumpMessages() override { return closed_; }
 
   // Dialogs
@@ -98,7 +100,8 @@ class HeadlessKit final : public Clock,
   bool closed_ = false;
 
   std::string title_;
-  Surface lastFrame_;
+  const Surface* lastFrame_ = nullptr;
+  Surface noFrame_;
 
   bool entryActive_ = false;
   int entryMaxBytes_ = 0;
