@@ -37,6 +37,17 @@ std::filesystem::path Absolute(const std::string& path) {
   return path.empty() ? std::filesystem::path() : std::filesystem::absolute(path);
 }
 
+#ifdef LANTERN_HAVE_SDL
+// Message boxes of start-up, shown before the window opens.
+class EarlyDialogs : public lantern::Dialogs {
+ public:
+  void MessageBox(std::string_view caption, std::string_view text) override {
+    lantern::ShowSdlMessageBox(caption, text);
+  }
+  void WaitForKey() override {}
+};
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +80,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<HeadlessKit> headless;
 #ifdef LANTERN_HAVE_SDL
   std::unique_ptr<SdlKit> sdl;
+  EarlyDialogs earlyDialogs;
+  if (!cl.headless) rt->kit.dialogs = &earlyDialogs;
 #endif
   bool useHeadless = cl.headless;
 #ifndef LANTERN_HAVE_SDL

@@ -224,13 +224,21 @@ void SdlKitImpl::SetFullscreen(bool fullscreen) {
   Redraw();
 }
 
-void SdlKitImpl::MessageBox(std::string_view captionUtf8, std::string_view textUtf8) {
+namespace {
+
+void ShowBox(std::string_view captionUtf8, std::string_view textUtf8, SDL_Window* owner) {
   std::string caption(captionUtf8), text(textUtf8);
-  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), window_) != 0) {
+  if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption.c_str(), text.c_str(), owner) != 0) {
     // No way to show it: at least say it.
     std::string line = DiagnosticLine("msgbox", caption, text);
     std::fprintf(stderr, "%s\n", line.c_str());
   }
+}
+
+}  // namespace
+
+void SdlKitImpl::MessageBox(std::string_view captionUtf8, std::string_view textUtf8) {
+  ShowBox(captionUtf8, textUtf8, window_);
   // Whatever was pressed to close the box is not the game's.
   latchedKeys_.fill(0);
   latchedButtons_ = 0;
@@ -250,4 +258,9 @@ void SdlKitImpl::WaitForKey() {
 }
 
 }  // namespace sdl_detail
+
+void ShowSdlMessageBox(std::string_view captionUtf8, std::string_view textUtf8) {
+  sdl_detail::ShowBox(captionUtf8, textUtf8, nullptr);
+}
+
 }  // namespace lantern

@@ -30,4 +30,8 @@ class SdlKit {
 // SDL cannot start.
 std::unique_ptr<SdlKit> CreateSdlKit(const SdlKitOptions& options, std::string& error);
 
+// A message box before the window exists (start-up reports some errors
+// before it opens the window); printed when no box can be shown.
+void ShowSdlMessageBox(std::string_view captionUtf8, std::string_view textUtf8);
+
 }  // namespace lantern
