@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kGameGen = fs::path(LANTERN_SOURCE_DIR) / ".." / "shared" / "acceptance" / "gamegen.py";
 
 constexpr const char* kScript = R"PY(
 import sys
@@ -35,13 +34,8 @@ g.write(sys.argv[2])
 )PY";
 
 TEST(AcceptanceFiles, LoadFilesOfTheIndependentWriter) {
-  if (!fs::exists(kGameGen)) GTEST_SKIP() << "no acceptance sample beside the checkout";
   testing::TempGame game;
-  fs::path script = game.Root() / "make.py";
-  std::ofstream(script) << kScript;
-  std::string cmd = "python3 '" + script.string() + "' '" + kGameGen.parent_path().string() + "' '" +
-                    game.Root().string() + "' 2>&1";
-  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "python3 could not run the writer";
+  if (std::string why = testing::RunIndependentWriter(game, kScript); !why.empty()) GTEST_SKIP() << why;
 
   testing::RecordingReporter reporter;
   GameInfo info;

@@ -4,7 +4,9 @@
 
 #include <stdlib.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <variant>
@@ -101,6 +103,22 @@ inline void WriteDatabase(const TempGame& game, std::string_view stem, const Dat
                           const DatFileInfo& info = {}) {
   game.Write("Data\\" + std::string(stem) + ".dat", WriteDatabaseDat(db, info));
   game.Write("Data\\" + std::string(stem) + ".project", WriteDatabaseProject(db, info.versionMarker));
+}
+
+// Runs a Python `script` that writes files with the acceptance sample's
+// independent writer (gamegen.py, beside the checkout) into `game`'s folder;
+// the script gets the writer's folder as argv[1] and the game folder as
+// argv[2]. Empty when it ran, otherwise why it could not (the test skips).
+inline std::string RunIndependentWriter(const TempGame& game, std::string_view script) {
+  const std::filesystem::path gamegen =
+      std::filesystem::path(LANTERN_SOURCE_DIR) / ".." / "shared" / "acceptance" / "gamegen.py";
+  if (!std::filesystem::exists(gamegen)) return "no acceptance sample beside the checkout";
+  std::filesystem::path file = game.Root() / "make.py";
+  std::ofstream(file) << script;
+  std::string cmd = "python3 '" + file.string() + "' '" + gamegen.parent_path().string() + "' '" +
+                    game.Root().string() + "' 2>&1";
+  if (std::system(cmd.c_str()) != 0) return "python3 could not run the writer";
+  return {};
 }
 
 }  // namespace lantern::testing

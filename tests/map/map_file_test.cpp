@@ -253,7 +253,6 @@ TEST_F(MapLoader, TamperedFileEndsTheProgram) {
 
 // ---- files of the acceptance sample's independent writer ----------------------
 
-const fs::path kGameGen = fs::path(LANTERN_SOURCE_DIR) / ".." / "shared" / "acceptance" / "gamegen.py";
 
 constexpr const char* kScript = R"PY(
 import sys
@@ -276,13 +275,8 @@ open(sys.argv[2] + "/cf.dat", "wb").write(tileset_file(ts, version=0xCF))
 )PY";
 
 TEST(MapFile, ReadsFilesOfTheIndependentWriter) {
-  if (!fs::exists(kGameGen)) GTEST_SKIP() << "no acceptance sample beside the checkout";
   testing::TempGame game;
-  fs::path script = game.Root() / "make.py";
-  std::ofstream(script) << kScript;
-  std::string cmd = "python3 '" + script.string() + "' '" + kGameGen.parent_path().string() + "' '" +
-                    game.Root().string() + "' 2>&1";
-  if (std::system(cmd.c_str()) != 0) GTEST_SKIP() << "python3 could not run the writer";
+  if (std::string why = testing::RunIndependentWriter(game, kScript); !why.empty()) GTEST_SKIP() << why;
 
   auto file = game.Files().Read("m.mps");
   ASSERT_TRUE(file);
