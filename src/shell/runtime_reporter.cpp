@@ -6,9 +6,6 @@
 
 namespace lantern {
 
-RuntimeReporter::RuntimeReporter(const Kit& kit, std::function<void(std::string_view, std::string_view)> showNotice)
-    : kit_(kit), showNotice_(std::move(showNotice)) {}
-
 void RuntimeReporter::MessageBox(std::string_view caption, std::string_view text) {
   boxes_.emplace_back(SjisToUtf8(caption), SjisToUtf8(text));
   const Pair& box = boxes_.back();

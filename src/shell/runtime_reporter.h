@@ -16,13 +16,13 @@ namespace lantern {
 class RuntimeReporter : public Reporter {
  public:
   using Pair = std::pair<std::string, std::string>;  // UTF-8
-  // `showNotice` draws the notice and waits for a key (windowed runs); it is
-  // not called headless.
-  RuntimeReporter(const Kit& kit, std::function<void(std::string_view, std::string_view)> showNotice = {});
+  explicit RuntimeReporter(const Kit& kit) : kit_(kit) {}
 
   void MessageBox(std::string_view caption, std::string_view text) override;
   void ErrorNotice(std::string_view line1, std::string_view line2) override;
 
+  // Draws the notice and waits for a key (windowed runs); never called
+  // headless or before the window exists.
   void SetNoticeDrawer(std::function<void(std::string_view, std::string_view)> showNotice) {
     showNotice_ = std::move(showNotice);
   }

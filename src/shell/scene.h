@@ -17,7 +17,6 @@ struct Scene {
   std::optional<int64_t> frameLimit;    // --frames: stop after this many
   bool pacing = true;                   // false: no waits (benchmarks)
   bool stopRequested = false;           // window closed or frame limit reached
-  int cameraX = 0, cameraY = 0;         // camera position in pixels, for drawing
   std::array<int, 5> logicTimes{};      // newest first (test-play statistics)
 };
 

@@ -67,15 +67,6 @@ json MapSelfVariables(const VariableStore& store) {
   return maps;
 }
 
-// The system variable numbers below 100 that have an entry.
-bool SystemVariableHasEntry(int n) {
-  static constexpr std::pair<int, int> kRanges[] = {{0, 25}, {29, 33}, {36, 37}, {39, 41}, {43, 48}, {52, 57},
-                                                    {59, 68}, {71, 74}, {77, 82}, {84, 85}, {87, 91}};
-  for (auto [lo, hi] : kRanges)
-    if (n >= lo && n <= hi) return true;
-  return false;
-}
-
 }  // namespace
 
 std::string StateDumpJson(Runtime& rt, const Scene& scene, const RuntimeReporter& reporter) {

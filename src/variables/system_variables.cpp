@@ -1,6 +1,7 @@
 // System variables (engine values), system strings and character positions.
 #include <ctime>
 #include <string>
+#include <utility>
 
 #include "platform/text.h"
 #include "shell/runtime.h"
@@ -33,6 +34,16 @@ struct LocalTime {
 };
 
 }  // namespace
+
+bool SystemVariableHasEntry(int32_t n) {
+  // Keep in step with the cases of ReadSystemVariable below.
+  static constexpr std::pair<int32_t, int32_t> kRanges[] = {{0, 25},  {29, 33}, {36, 37}, {39, 41},
+                                                            {43, 48}, {52, 57}, {59, 68}, {71, 74},
+                                                            {77, 82}, {84, 85}, {87, 91}};
+  for (auto [lo, hi] : kRanges)
+    if (n >= lo && n <= hi) return true;
+  return false;
+}
 
 int32_t ReadSystemVariable(Runtime& rt, int32_t n) {
   const EngineValues& v = rt.engine;

@@ -61,4 +61,8 @@ std::string ReadStringAs(Runtime& rt, const EventContext& ctx, int32_t id);
 void WriteIntAs(Runtime& rt, const EventContext& ctx, int32_t id, int32_t value);
 void WriteStringAs(Runtime& rt, const EventContext& ctx, int32_t id, std::string_view value);
 
+// True for the system variable numbers 0–99 that have an entry (a read of
+// any other number gives -1).
+bool SystemVariableHasEntry(int32_t n);
+
 }  // namespace lantern

@@ -45,6 +45,19 @@ TEST(SystemVariables, NumbersWithoutEntryReadMinusOneAndIgnoreWrites) {
   EXPECT_TRUE(f.TakeNotices().empty());
 }
 
+TEST(SystemVariables, TheEntryTableAgreesWithTheReads) {
+  VarFixture f;
+  for (int32_t n = 0; n < 100; ++n) {
+    // A number without an entry must read -1 even after a write.
+    if (!SystemVariableHasEntry(n)) {
+      WriteInt(f.rt, Sys(n), 5);
+      EXPECT_EQ(ReadInt(f.rt, Sys(n)), -1) << n;
+    }
+  }
+  for (int32_t n : {26, 34, 38, 42, 58, 70, 83, 86, 92}) EXPECT_FALSE(SystemVariableHasEntry(n)) << n;
+  for (int32_t n : {0, 25, 29, 33, 41, 48, 57, 68, 74, 82, 85, 91}) EXPECT_TRUE(SystemVariableHasEntry(n)) << n;
+}
+
 // Stored widths and clamps: (n, written, read back).
 TEST(SystemVariables, WidthsAndClamps) {
   const std::vector<std::tuple<int32_t, int32_t, int32_t>> cases = {
