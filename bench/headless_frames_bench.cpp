@@ -5,8 +5,8 @@
 
 #include "platform/headless/headless_kit.h"
 #include "shell/game_session.h"
-#include "shell/runtime.h"
-#include "shell/runtime_reporter.h"
+#include "runtime/runtime.h"
+#include "runtime/runtime_reporter.h"
 #include "shell/scene.h"
 #include "support/game_folder.h"
 #include "support/script_fixture.h"

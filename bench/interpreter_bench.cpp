@@ -10,7 +10,7 @@
 
 #include "interpreter/interpreter.h"
 #include "platform/reporter.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

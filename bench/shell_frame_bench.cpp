@@ -8,7 +8,7 @@
 #include "shell/frame_pacer.h"
 #include "shell/function_keys.h"
 #include "shell/input_state.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/screen_effects.h"
 #include "support/fake_devices.h"
 

@@ -6,7 +6,7 @@
 #include "interpreter/interpreter.h"
 #include "platform/reporter.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "platform/text.h"
 #include "presentation/text_codes.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "variables/variable_access.h"
 
 namespace lantern {

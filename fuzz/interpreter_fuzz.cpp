@@ -9,7 +9,7 @@
 
 #include "interpreter/interpreter.h"
 #include "platform/reporter.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

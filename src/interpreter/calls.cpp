@@ -5,7 +5,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_text.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

@@ -10,7 +10,7 @@
 #include "interpreter/command_codec.h"
 #include "platform/reporter.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

@@ -5,7 +5,7 @@
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
 #include "presentation/text_codes.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

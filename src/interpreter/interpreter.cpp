@@ -7,7 +7,7 @@
 #include "interpreter/interpreter_text.h"
 #include "platform/reporter.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 

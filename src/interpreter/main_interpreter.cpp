@@ -2,7 +2,7 @@
 // the holders of parallel common events.
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_variable_hooks.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "variables/variable_access.h"
 
 namespace lantern {

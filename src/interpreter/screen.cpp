@@ -2,7 +2,7 @@
 // the end of the game.
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/screen_effects.h"
 
 namespace lantern {

@@ -13,7 +13,7 @@
 #include "platform/reporter.h"
 #include "platform/text.h"
 #include "presentation/text_codes.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

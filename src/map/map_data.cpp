@@ -6,7 +6,7 @@
 #include "data/scramble.h"
 #include "interpreter/command_codec.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

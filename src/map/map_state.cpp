@@ -6,7 +6,7 @@
 #include "data/database.h"
 #include "interpreter/interpreter.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

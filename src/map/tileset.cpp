@@ -6,7 +6,7 @@
 #include "data/byte_writer.h"
 #include "data/scramble.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

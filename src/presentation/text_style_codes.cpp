@@ -7,7 +7,7 @@
 #include "platform/text.h"
 #include "presentation/text_codes.h"
 #include "presentation/text_scan.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "variables/variable_access.h"
 
 namespace lantern {

@@ -1,7 +1,7 @@
 #include "shell/error_notice.h"
 
 #include "data/game_info.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 

@@ -4,7 +4,7 @@
 
 #include "platform/kit.h"
 #include "shell/input_state.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "variables/variable_store.h"
 
 namespace lantern {

@@ -4,7 +4,7 @@
 #include "platform/text.h"
 #include "shell/frame_pacer.h"
 #include "shell/input_state.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 

@@ -7,7 +7,7 @@
 #include "platform/text.h"
 #include "shell/frame_pacer.h"
 #include "shell/game_fonts.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/scene.h"
 
 namespace lantern {

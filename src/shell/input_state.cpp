@@ -5,7 +5,7 @@
 #include "platform/keys.h"
 #include "platform/kit.h"
 #include "shell/key_config.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

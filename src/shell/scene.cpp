@@ -6,7 +6,7 @@
 #include "platform/text.h"
 #include "shell/function_keys.h"
 #include "shell/input_state.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/screen_effects.h"
 
 namespace lantern {

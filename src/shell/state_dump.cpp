@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/text.h"
-#include "shell/runtime.h"
-#include "shell/runtime_reporter.h"
+#include "runtime/runtime.h"
+#include "runtime/runtime_reporter.h"
 #include "shell/scene.h"
 #include "variables/variable_access.h"
 

@@ -4,7 +4,7 @@
 // reads served by an alternate changeable database.
 #include "data/database.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "variables/variable_access.h"
 #include "variables/variable_internal.h"
 

@@ -1,5 +1,5 @@
 // Engine values: defaults that depend on the tile size, and the default hooks.
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 

@@ -1,6 +1,6 @@
 // The interpreter's view of the variable space: numbers that mean "the
 // running event" are rewritten before the store is called.
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "variables/variable_access.h"
 
 namespace lantern {

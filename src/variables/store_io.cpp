@@ -4,7 +4,7 @@
 
 #include "data/byte_reader.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

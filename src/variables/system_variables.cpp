@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "variables/variable_internal.h"
 
 namespace lantern {

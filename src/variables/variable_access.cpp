@@ -7,7 +7,7 @@
 
 #include "data/game_text_format.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "variables/variable_internal.h"
 
 namespace lantern {

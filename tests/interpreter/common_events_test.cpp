@@ -6,7 +6,7 @@
 
 #include "data/scramble.h"
 #include "interpreter/command_codec.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "support/recording_reporter.h"
 #include "support/script_fixture.h"
 

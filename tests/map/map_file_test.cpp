@@ -10,7 +10,7 @@
 #include "map/map_data.h"
 #include "map/tileset.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "support/recording_reporter.h"
 
 namespace lantern {

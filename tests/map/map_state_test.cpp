@@ -5,7 +5,7 @@
 #include "map/map_state.h"
 #include "map/tile_queries.h"
 #include "shell/game_session.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "support/game_folder.h"
 #include "support/recording_reporter.h"
 

@@ -5,7 +5,7 @@
 #include "data/data_fixtures.h"
 #include "map/tileset.h"
 #include "platform/text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "support/recording_reporter.h"
 
 namespace lantern {

@@ -6,7 +6,7 @@
 #include "shell/frame_pacer.h"
 #include "shell/function_keys.h"
 #include "shell/input_state.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "support/fake_devices.h"
 
 namespace lantern {

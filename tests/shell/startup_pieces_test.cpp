@@ -5,7 +5,7 @@
 #include "shell/command_line.h"
 #include "shell/error_notice.h"
 #include "shell/game_random.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

@@ -13,7 +13,7 @@
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_variable_hooks.h"
 #include "variables/variable_access.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "support/recording_reporter.h"
 
 namespace lantern::testing {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "data/database.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "support/recording_reporter.h"
 #include "variables/variable_access.h"
 

@@ -29,7 +29,7 @@
 #include "shell/input_state.h"
 #include "shell/key_config.h"
 #include "shell/launch_settings.h"
-#include "shell/runtime_hooks.h"
+#include "runtime/runtime_hooks.h"
 #include "shell/screen_effects.h"
 #include "shell/system_state.h"
 #include "interpreter/interpreter.h"

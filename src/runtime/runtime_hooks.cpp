@@ -1,7 +1,7 @@
-#include "shell/runtime_hooks.h"
+#include "runtime/runtime_hooks.h"
 
 #include "shell/key_config.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace lantern {
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/runtime_reporter.h"
+#include "runtime/runtime_reporter.h"
 
 #include <cstdio>
 
