@@ -64,6 +64,9 @@ struct InterpreterRecord {
   }();
   /// Common event reserved by code 211; only numbers of 1 or more are taken up.
   int32_t reservedCommonEvent = 0;
+  /// Map events keep their own movement while the main interpreter runs an
+  /// event (codes 230 and 231; saved).
+  bool ownMovement = false;
   /// Location of the command last started by the main interpreter
   /// (the second line of script error notices).
   int32_t locationMapEvent = -1;

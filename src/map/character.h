@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "map/move_route.h"
+
 namespace lantern {
 
 struct Character {
@@ -14,6 +16,7 @@ struct Character {
   int32_t direction = 2;         // numeric-keypad direction
   int32_t animationPhase = 0;
   std::string image;             // character image file name (Shift-JIS)
+  RouteState route;              // route and movement-type state
 };
 
 }  // namespace lantern
