@@ -66,6 +66,16 @@ double CalculateReal(int op, int32_t a, int32_t b) {
   }
 }
 
+namespace {
+
+// A quotient or absolute value that leaves the 32-bit range (only from
+// -2147483648) takes the wide clamp; every other result stays exact.
+int32_t WideIfOverflow(int64_t value) {
+  return value > std::numeric_limits<int32_t>::max() ? WideClamp(value) : static_cast<int32_t>(value);
+}
+
+}  // namespace
+
 std::optional<int32_t> AssignInteger(int op, int32_t c, int32_t v) {
   int64_t x = c, y = v;
   switch (op) {
@@ -73,11 +83,11 @@ std::optional<int32_t> AssignInteger(int op, int32_t c, int32_t v) {
     case 1: return WideClamp(x + y);
     case 2: return WideClamp(x - y);
     case 3: return WideClamp(x * y);
-    case 4: return Saturate(x / NonZero(y));
+    case 4: return WideIfOverflow(x / NonZero(y));
     case 5: return static_cast<int32_t>(x % NonZero(y));
     case 6: return std::max(c, v);
     case 7: return std::min(c, v);
-    case 8: return Saturate(y < 0 ? -y : y);
+    case 8: return WideIfOverflow(y < 0 ? -y : y);
     default: return std::nullopt;
   }
 }

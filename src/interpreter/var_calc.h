@@ -12,6 +12,10 @@ namespace lantern {
 inline constexpr int32_t kWideLimit = 2000000000;
 inline constexpr int32_t kNarrowLimit = 999999;
 
+/// The variable a number names: below 1000000 normal variable n
+/// (2000000 + n), otherwise the number itself.
+inline int32_t NamedVariable(int32_t n) { return n < 1000000 ? 2000000 + n : n; }
+
 /// Clamps into -2000000000 … 2000000000.
 int32_t WideClamp(int64_t value);
 

@@ -38,9 +38,6 @@ constexpr int32_t kMaxRangeExtra = 99999;
 int AssignOperator(int32_t flags) { return (flags >> 8) & 0xF; }
 int CalcOperator(int32_t flags) { return (flags >> 12) & 0xF; }
 
-// A number that names a variable: below 1000000 it means normal variable n.
-int32_t NamedVariable(int32_t n) { return n < 1000000 ? 2000000 + n : n; }
-
 // Sums of VariableIds wrap like the 32-bit numbers they are.
 int32_t Wrap(int64_t id) { return static_cast<int32_t>(static_cast<uint32_t>(id)); }
 

@@ -57,14 +57,15 @@ TEST(VariableArithmetic, IntegerAssignment) {
       {3, 50000, 50000, 2000000000},
       {4, 10, 0, 10},  // divisor 0 counts as 1: C unchanged
       {4, -9, 2, -4},
-      {4, kMin, -1, kMax},
+      {4, kMin, -1, 2000000000},  // the one quotient past the 32-bit range takes the wide clamp
+      {4, kMin, 1, kMin},
       {5, -9, 4, -1},
       {5, 9, 0, 0},
       {6, 3, 8, 8},  // lower bound
       {6, 9, 8, 9},
       {7, 3, 8, 3},  // upper bound
       {8, 3, -8, 8},
-      {8, 3, kMin, kMax},
+      {8, 3, kMin, 2000000000},
       {9, 3, 8, std::nullopt},
       {15, 3, 8, std::nullopt},
   };
