@@ -53,13 +53,22 @@ demo: build
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b || exit 1; done
 
-# Runs every fuzz target for FUZZ_SECONDS each, growing fuzz/corpus/<target>.
+# Runs every fuzz target (or those named in FUZZ_TARGETS) for FUZZ_SECONDS
+# each under ASan and UBSan, growing fuzz/corpus/<target>. A UBSan report
+# stops the run like a crash; the input that caused it lands in
+# build-fuzz/artifacts/ (copy it into the corpus once fixed).
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
+FUZZ_FLAGS ?= -rss_limit_mb=2048 -timeout=10
 fuzz: deps
 	CC=clang CXX=clang++ cmake -S . -B build-fuzz -DLANTERN_FUZZ=ON -DLANTERN_TESTS=OFF -DLANTERN_BENCH=OFF
 	cmake --build build-fuzz -j $(JOBS)
-	@for f in build-fuzz/*_fuzz; do n=$$(basename $$f); mkdir -p fuzz/corpus/$$n; \
-	  echo "== $$n"; $$f -max_total_time=$(FUZZ_SECONDS) fuzz/corpus/$$n || exit 1; done
+	@mkdir -p build-fuzz/artifacts
+	@for f in $(if $(FUZZ_TARGETS),$(addprefix build-fuzz/,$(FUZZ_TARGETS)),build-fuzz/*_fuzz); do \
+	  n=$$(basename $$f); mkdir -p fuzz/corpus/$$n; echo "== $$n"; \
+	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
+	  $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) -artifact_prefix=build-fuzz/artifacts/$$n- \
+	    fuzz/corpus/$$n || exit 1; done
 
 # The outside acceptance sample, when it is present beside the checkout.
 acceptance: build

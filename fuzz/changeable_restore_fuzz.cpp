@@ -26,7 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (cursor.Position() > size) __builtin_trap();
   DbErrors errors;
   for (int32_t t = 0; t < TypeCount(set.changeable) && t < 4; ++t) {
-    SetEntryCount(set.changeable, t, EntryCount(set.changeable, t) + 1, errors);
+    // One entry more, without overflowing the count.
+    const int32_t count = EntryCount(set.changeable, t);
+    SetEntryCount(set.changeable, t, count < kMaxDatabaseEntries ? count + 1 : count, errors);
     GetNumber(set.changeable, t, 0, 0, errors);
     GetText(set.changeable, t, 0, 0, errors);
   }

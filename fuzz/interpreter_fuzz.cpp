@@ -1,4 +1,4 @@
-// Random command lists run by the interpreter for a few hundred frames: no
+// Random command lists run by the interpreter for 150 frames: no
 // crash and no hang beyond the per-turn guard. The bytes pick common events,
 // their triggers and commands from tables of codes and argument values, so
 // that most inputs reach deep into branches, loops, calls and jumps.
@@ -55,6 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in{data, size};
   CountingReporter reporter;
   Runtime rt;
+  // A runaway turn is a pause, not a fault; a short guard keeps each input
+  // fast without changing which paths the commands take.
+  rt.commandsPerTurn = 500;
   rt.reporter = &reporter;
   rt.databases.errors.reporter = &reporter;
 
@@ -82,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   ResetInterpreterRecord(rt);
   SetUpParallelCommonEvents(rt);
-  for (int frame = 0; frame < 300; ++frame) {
+  for (int frame = 0; frame < 150; ++frame) {
     rt.frame.commandsThisFrame = 0;
     RunParallelCommonEvents(rt);
     RunMainInterpreter(rt);

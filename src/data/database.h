@@ -141,7 +141,16 @@ std::string GetText(const Database& db, int32_t type, int32_t entry, int32_t fie
 bool SetNumber(Database& db, int32_t type, int32_t entry, int32_t field, int32_t value);
 bool SetText(Database& db, int32_t type, int32_t entry, int32_t field, std::string_view text);
 
-// Grows or cuts the type to `count` entries; new entries get the initial
+// Bounds on what a database file (or a script) may ask for; a file beyond
+// them is damaged (docs/limits.md). Entries without fields take no bytes in
+// a file, so the file size alone does not bound them.
+inline constexpr int32_t kMaxDatabaseTypes = 10000;
+inline constexpr int32_t kMaxDatabaseFields = 10000;
+inline constexpr int32_t kMaxDatabaseEntries = 100000;
+/// Entries of all the types of one database together.
+inline constexpr int64_t kMaxDatabaseEntriesTotal = 1000000;
+
+// Grows or cuts the type to `count` entries (at most kMaxDatabaseEntries); new entries get the initial
 // values of their number fields and empty texts. `locationLine` is the
 // second line of the notice for a missing type (the interpreter's position).
 void SetEntryCount(Database& db, int32_t type, int32_t count, DbErrors& errors, std::string_view locationLine = {});

@@ -196,7 +196,7 @@ void SetEntryCount(Database& db, int32_t type, int32_t count, DbErrors& errors, 
            locationLine);
     return;
   }
-  if (count < 0) count = 0;
+  count = std::clamp(count, 0, kMaxDatabaseEntries);
   TypeData& t = db.types[type];
   int32_t old = t.entryCount;
   t.numbers.resize(static_cast<size_t>(count) * t.numberSlots, 0);

@@ -64,9 +64,18 @@ LoadResult RestoreChangeableDatabase(DatabaseSet& set, ByteReader& cursor, const
                                      Reporter& reporter) {
   Database& db = set.changeable;
   cursor.U8();
-  int32_t count = cursor.Count(INT32_MAX, 8);
+  int32_t count = cursor.Count(kMaxDatabaseTypes, 8);
   db.types.assign(static_cast<size_t>(count), TypeData{});
-  for (TypeData& type : db.types) ReadTypeSection(cursor, type, kDatMaxString);
+  int64_t entries = 0;
+  for (TypeData& type : db.types) {
+    ReadTypeSection(cursor, type, kDatMaxString);
+    entries += type.entryCount;
+    if (entries > kMaxDatabaseEntriesTotal) {
+      // Too many entries for a real game: drop them and mark the block short.
+      type = TypeData{};
+      cursor.Fail();
+    }
+  }
   return LoadProject(set, db, kChangeableDatabaseStem, files, reporter);
 }
 

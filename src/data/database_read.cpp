@@ -27,9 +27,9 @@ bool ReadStrings(ByteReader& in, std::vector<std::string>& out, int32_t count, i
 bool ReadDefinition(ByteReader& in, TypeDefinition& def, uint8_t projectLayout) {
   constexpr int32_t kMax = kProjectMaxString;
   if (!in.StringInto(kMax, def.name)) return false;
-  int32_t fields = in.Count(INT32_MAX, 4);
+  int32_t fields = in.Count(kMaxDatabaseFields, 4);
   if (in.Failed() || !ReadStrings(in, def.fieldNames, fields, kMax)) return false;
-  int32_t entries = in.Count(INT32_MAX, 4);
+  int32_t entries = in.Count(kMaxDatabaseEntries, 4);
   if (in.Failed() || !ReadStrings(in, def.entryNames, entries, kMax)) return false;
   if (!in.StringInto(kMax, def.memo)) return false;
 
@@ -77,8 +77,8 @@ bool ReadTypeSection(ByteReader& in, TypeData& type, int32_t maxString) {
   }
   if (head < 0) {
     type.layoutMarker = head;
-    fields = in.Count(INT32_MAX, 4);
-  } else if (static_cast<size_t>(head) > in.Remaining() / 4) {
+    fields = in.Count(kMaxDatabaseFields, 4);
+  } else if (head > kMaxDatabaseFields || static_cast<size_t>(head) > in.Remaining() / 4) {
     in.Fail();
   }
   if (in.Failed()) return false;
@@ -92,7 +92,7 @@ bool ReadTypeSection(ByteReader& in, TypeData& type, int32_t maxString) {
   }
   // Each entry takes at least 4 bytes per slot; entries without slots take none.
   size_t entryBytes = 4 * (static_cast<size_t>(type.numberSlots) + type.textSlots);
-  int32_t entries = in.Count(INT32_MAX, entryBytes);
+  int32_t entries = in.Count(kMaxDatabaseEntries, entryBytes);
   if (in.Failed()) return false;
   type.entryCount = entries;
   type.numbers.resize(static_cast<size_t>(entries) * type.numberSlots);
@@ -127,12 +127,15 @@ DatStatus ReadDatabaseDat(std::span<uint8_t> bytes, Database& db, uint8_t& proje
   projectLayout = header.versionMarker;
 
   ByteReader in(bytes, 11);
-  int32_t count = in.Count(INT32_MAX, 8);  // a section is at least a head and an entry count
+  int32_t count = in.Count(kMaxDatabaseTypes, 8);  // a section is at least a head and an entry count
   if (in.Failed()) return DatStatus::Damaged;
   db.types.assign(static_cast<size_t>(count), TypeData{});
+  int64_t entries = 0;
   for (TypeData& type : db.types) {
     TypeData read;
     if (!ReadTypeSection(in, read, kDatMaxString)) return DatStatus::Damaged;
+    entries += read.entryCount;
+    if (entries > kMaxDatabaseEntriesTotal) return DatStatus::Damaged;
     type = std::move(read);
   }
   header.endMarker = in.U8();
@@ -149,7 +152,7 @@ DatStatus ReadDatabaseDat(std::span<uint8_t> bytes, Database& db, uint8_t& proje
 
 bool ReadDatabaseProject(std::span<const uint8_t> bytes, Database& db, uint8_t projectLayout) {
   ByteReader in(bytes);
-  int32_t count = in.Count(INT32_MAX, 16);  // name, two counts and memo take at least 16 bytes
+  int32_t count = in.Count(kMaxDatabaseTypes, 16);  // name, two counts and memo take at least 16 bytes
   if (in.Failed()) return false;
   db.definitions.assign(static_cast<size_t>(count), TypeDefinition{});
   for (TypeDefinition& def : db.definitions) {

@@ -158,14 +158,18 @@ void SkipBlock(Interpreter& in) {
   in.line = static_cast<int32_t>(next) - 1;
 }
 
-void Step(Runtime& rt, Interpreter& in) {
+namespace {
+
+// One turn. `counter` is shared with the caller's turn: a called event's
+// passes count toward the turn of the interpreter that called it, so a turn
+// with everything it calls stays bounded however deep the calls nest.
+void Turn(Runtime& rt, Interpreter& in, int& counter) {
   FrameFlags& flags = rt.frame;
   if (flags.frameAbort) return;
   InterpreterHooks& hooks = Hooks(rt);
   Script hold;
-  int counter = 0;
   for (;;) {
-    if (++counter > kCommandsPerTurn) {
+    if (++counter > rt.commandsPerTurn) {
       counter = 0;
       static const std::string& kRunaway =
           LANTERN_SJIS("1フレームあたりの処理が50000個を越えました！ イベント%d (コモン%d) %d行");
@@ -173,7 +177,7 @@ void Step(Runtime& rt, Interpreter& in) {
       in.waitFrames = kRunawayPauseFrames;
     }
     if (!in.children.empty()) {
-      Step(rt, in.children.front());
+      Turn(rt, in.children.front(), counter);
       if (flags.frameAbort) return;
       if (!in.children.empty() && !in.children.front().IsRunning()) in.children.erase(in.children.begin());
       if (!in.children.empty()) return;
@@ -213,6 +217,13 @@ void Step(Runtime& rt, Interpreter& in) {
     if (flags.frameAbort) return;
     ++in.line;
   }
+}
+
+}  // namespace
+
+void Step(Runtime& rt, Interpreter& in) {
+  int counter = 0;
+  Turn(rt, in, counter);
 }
 
 int32_t ReadInteger(Runtime& rt, const Interpreter& in, int32_t id) { return ReadIntAs(rt, in.Context(), id); }

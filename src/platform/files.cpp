@@ -37,6 +37,24 @@ std::optional<fs::path> MatchInDir(const fs::path& dir, const std::string& nameU
   return std::nullopt;
 }
 
+// Whether `path`, with every link in it followed, lies in `root` (itself
+// resolved). Links inside the game folder that stay inside it are fine; a
+// link that a game ships pointing elsewhere must not carry reads or writes
+// out of the folder.
+bool RealPathInside(const fs::path& root, const fs::path& path) {
+  std::error_code ec;
+  const fs::path realRoot = fs::weakly_canonical(root, ec);
+  if (ec) return false;
+  const fs::path real = fs::weakly_canonical(path, ec);
+  if (ec) return false;
+  auto r = realRoot.begin(), p = real.begin();
+  for (; r != realRoot.end(); ++r, ++p) {
+    if (r->empty()) continue;  // a trailing separator
+    if (p == real.end() || *r != *p) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 FileLayer::FileLayer(fs::path root) : root_(std::move(root)) {}
@@ -85,6 +103,7 @@ std::optional<fs::path> FileLayer::ResolveParts(const std::vector<std::string>& 
     if (!next) return std::nullopt;
     cur = *next;
   }
+  if (!RealPathInside(root_, cur)) return std::nullopt;
   return cur;
 }
 
@@ -159,6 +178,12 @@ std::optional<fs::path> FileLayer::WritePath(std::string_view gamePath, std::str
     }
     cur /= name;
   }
+  if (!RealPathInside(root_, cur)) {
+    if (error)
+      *error = "refused to write \"" + SjisToUtf8(gamePath) +
+               "\": a link in the game folder leads it outside; games may only write inside their folder";
+    return std::nullopt;
+  }
   return cur;
 }
 
@@ -186,7 +211,10 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
 WriteResult WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {
   fs::path tmp = path;
   tmp += ".tmp-" + std::to_string(::getpid());
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A link left under the temporary name must not redirect the write: remove
+  // whatever is there and create the file afresh, never following a link.
+  ::unlink(tmp.c_str());
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return {false, "cannot create " + tmp.string() + ": " + std::strerror(errno)};
   size_t done = 0;
   while (done < bytes.size()) {

@@ -14,6 +14,17 @@
 
 namespace lantern {
 
+/// A local calendar date and time (month 1–12, day 1–31).
+struct DateTime {
+  int year = 2001, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+  bool operator==(const DateTime&) const = default;
+};
+
+/// `seconds` (0 or more) after `start`, on the Gregorian calendar.
+DateTime AddSeconds(const DateTime& start, int64_t seconds);
+/// The wall clock's local date and time.
+DateTime WallClockDateTime();
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -24,6 +35,9 @@ class Clock {
   // Called once per logic frame with the nominal frame time; the headless
   // clock advances by exactly that much, a real clock ignores it.
   virtual void OnLogicFrame(int nominalMs) {}
+  // The local date and time scripts and save stamps see: the wall clock's,
+  // unless the backend keeps a virtual one.
+  virtual DateTime LocalDateTime() { return WallClockDateTime(); }
 };
 
 struct MouseState {
@@ -102,5 +116,9 @@ struct Kit {
   TextEntry* textEntry = nullptr;
   bool headless = false;
 };
+
+/// The date and time of the kit's clock; without a clock (tests), the fixed
+/// start of headless runs, 2001-01-01 00:00:00.
+DateTime LocalDateTime(const Kit& kit);
 
 }  // namespace lantern

@@ -119,4 +119,11 @@ int SjisCharClass(std::string_view text, size_t pos) {
   return cls;
 }
 
+std::string_view SjisPrefix(std::string_view text, size_t maxBytes) {
+  if (text.size() <= maxBytes) return text;
+  size_t keep = maxBytes;
+  if (keep > 0 && SjisCharClass(text, keep - 1) == 1) --keep;
+  return text.substr(0, keep);
+}
+
 }  // namespace lantern

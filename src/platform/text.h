@@ -40,6 +40,9 @@ constexpr bool IsSjisTrailByte(unsigned char c) { return c >= 0x40 && c <= 0xFC 
 // scanning from the start: 1 lead byte of a double-byte character, 2 its
 // trail byte, 0 otherwise (also 0 when the text ends before `pos`).
 int SjisCharClass(std::string_view text, size_t pos);
+// The first `maxBytes` bytes of a Shift-JIS text, one less when that would
+// split a double-byte character.
+std::string_view SjisPrefix(std::string_view text, size_t maxBytes);
 
 }  // namespace lantern
 

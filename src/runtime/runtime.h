@@ -47,6 +47,7 @@ struct Runtime {
   int tileSize = 32;             // T: 32 or 16
   int drawScale = 1;             // S: 1 for 32-pixel tiles, 2 for 16
   int frameDivider = 1;          // 60 / frames per second
+  int commandsPerTurn = kCommandsPerTurn;  // the runaway guard; fuzzing lowers it to stay fast
   GameRandom random;
   Renderer renderer;             // the back buffer and every graphic
   FontSystem fonts;

@@ -1,30 +1,62 @@
 #include "runtime/runtime_reporter.h"
 
+#include <cinttypes>
 #include <cstdio>
 
 #include "platform/text.h"
 
 namespace lantern {
+namespace {
+
+// Appends to a bounded store; true when kept.
+bool Keep(std::vector<RuntimeReporter::Pair>& store, uint64_t& dropped, RuntimeReporter::Pair pair) {
+  if (store.size() >= kKeptReports) {
+    ++dropped;
+    return false;
+  }
+  store.push_back(std::move(pair));
+  return true;
+}
+
+}  // namespace
 
 void RuntimeReporter::MessageBox(std::string_view caption, std::string_view text) {
-  boxes_.emplace_back(SjisToUtf8(caption), SjisToUtf8(text));
-  const Pair& box = boxes_.back();
+  FlushRepeats();
+  Pair box(SjisToUtf8(caption), SjisToUtf8(text));
   if (kit_.dialogs) {
     // The headless dialog prints the `msgbox:` line itself.
     kit_.dialogs->MessageBox(box.first, box.second);
   } else {
     std::fprintf(stderr, "msgbox: %s | %s\n", box.first.c_str(), box.second.c_str());
   }
+  Keep(boxes_, droppedBoxes_, std::move(box));
 }
 
 void RuntimeReporter::ErrorNotice(std::string_view line1, std::string_view line2) {
-  notices_.emplace_back(SjisToUtf8(line1), SjisToUtf8(line2));
-  const Pair& notice = notices_.back();
+  Pair notice(SjisToUtf8(line1), SjisToUtf8(line2));
   if (kit_.headless || !showNotice_ || !kit_.window) {
-    std::fprintf(stderr, "notice: %s | %s\n", notice.first.c_str(), notice.second.c_str());
+    PrintNotice(notice);
+  } else {
+    showNotice_(line1, line2);
+  }
+  Keep(notices_, droppedNotices_, std::move(notice));
+}
+
+void RuntimeReporter::PrintNotice(const Pair& notice) {
+  if (hasLastPrinted_ && notice == lastPrinted_) {
+    ++repeats_;
     return;
   }
-  showNotice_(line1, line2);
+  FlushRepeats();
+  std::fprintf(stderr, "notice: %s | %s\n", notice.first.c_str(), notice.second.c_str());
+  lastPrinted_ = notice;
+  hasLastPrinted_ = true;
+}
+
+void RuntimeReporter::FlushRepeats() {
+  if (repeats_ > 0) std::fprintf(stderr, "(the notice above repeated %" PRIu64 " more times)\n", repeats_);
+  repeats_ = 0;
+  hasLastPrinted_ = false;
 }
 
 }  // namespace lantern

@@ -99,6 +99,9 @@ std::string StateDumpJson(Runtime& rt, const Scene& scene, const RuntimeReporter
   d["changeableDatabase"] = ChangeableDatabase(rt.databases.changeable);
   d["notices"] = Pairs(reporter.Notices());
   d["messageBoxes"] = Pairs(reporter.MessageBoxes());
+  // The store keeps the first ones of the run.
+  d["noticesDropped"] = reporter.DroppedNotices();
+  d["messageBoxesDropped"] = reporter.DroppedMessageBoxes();
   return d.dump(1, ' ', false, json::error_handler_t::replace);
 }
 

@@ -28,12 +28,7 @@ constexpr size_t kMaxSavedText = 32766;
 // text is cut at the last whole character that fits, so the length never
 // wraps into a negative number that would ruin the rest of the file.
 void PutString(std::string& out, const std::string& s) {
-  std::string_view text = s;
-  if (text.size() > kMaxSavedText) {
-    size_t keep = kMaxSavedText;
-    if (SjisCharClass(text, keep - 1) == 1) --keep;  // do not split a double-byte character
-    text = text.substr(0, keep);
-  }
+  const std::string_view text = SjisPrefix(s, kMaxSavedText);
   PutI16(out, static_cast<int16_t>(text.size() + 1));
   out.append(text);
   out.push_back('\0');

@@ -1,5 +1,4 @@
 // System variables (engine values), system strings and character positions.
-#include <ctime>
 #include <string>
 #include <utility>
 
@@ -24,14 +23,6 @@ VariableHooks& Hooks(Runtime& rt) {
 }
 
 int32_t AtLeastOne(int32_t v) { return v < 1 ? 1 : v; }
-
-struct LocalTime {
-  std::tm tm{};
-  LocalTime() {
-    std::time_t now = std::time(nullptr);
-    localtime_r(&now, &tm);
-  }
-};
 
 }  // namespace
 
@@ -101,12 +92,12 @@ int32_t ReadSystemVariable(Runtime& rt, int32_t n) {
     case 72: return v.mouseY;
     case 73: return v.mouseOperation;
     case 74: return v.mouseVisible ? 1 : 0;
-    case 77: return LocalTime().tm.tm_year + 1900;
-    case 78: return LocalTime().tm.tm_mon + 1;
-    case 79: return LocalTime().tm.tm_mday;
-    case 80: return LocalTime().tm.tm_hour;
-    case 81: return LocalTime().tm.tm_min;
-    case 82: return LocalTime().tm.tm_sec;
+    case 77: return LocalDateTime(rt.kit).year;
+    case 78: return LocalDateTime(rt.kit).month;
+    case 79: return LocalDateTime(rt.kit).day;
+    case 80: return LocalDateTime(rt.kit).hour;
+    case 81: return LocalDateTime(rt.kit).minute;
+    case 82: return LocalDateTime(rt.kit).second;
     case 84: return rt.tileSize != 16 ? 1 : 0;
     case 85: return rt.launchSettings.softMode == 1 ? 1 : 0;
     case 87: case 88: case 89: case 90: case 91: return v.followerShadows[n - 87];

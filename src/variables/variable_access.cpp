@@ -166,6 +166,12 @@ void WriteInt(Runtime& rt, int32_t id, int32_t value) {
 }
 
 void WriteString(Runtime& rt, int32_t id, std::string_view value) {
+  if (value.size() > kMaxStringBytes) [[unlikely]] {
+    // A script that keeps appending a string to itself would otherwise
+    // double it until memory runs out.
+    NoticeWithLocation(rt, LANTERN_SJIS("エラー：文字列が長すぎるため、16MBで切り詰めました"));
+    value = SjisPrefix(value, kMaxStringBytes);
+  }
   TakeOverride(rt);
   VariableStore& s = rt.variables;
   if (In(id, 3000000, 3999999)) {

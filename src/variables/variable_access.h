@@ -33,6 +33,9 @@ int32_t ReadInt(Runtime& rt, int32_t id, Database* altChangeable = nullptr);
 std::string ReadString(Runtime& rt, int32_t id, Database* altChangeable = nullptr);
 
 void WriteInt(Runtime& rt, int32_t id, int32_t value);
+// Longest string a write stores (16 MiB); a longer one is cut at a whole
+// character with a notice.
+inline constexpr size_t kMaxStringBytes = size_t{16} << 20;
 void WriteString(Runtime& rt, int32_t id, std::string_view value);
 
 // Sets the one-shot map override for the next map-event self-variable access.

@@ -115,6 +115,8 @@ TEST(ArchiveCodec, RejectsDamagedBlocks) {
       {"reference before the output start", Block(5, 0xFF, {'a', 0xFF, 0, 1})},
       {"reference past the decoded size", Block(4, 0xFF, {'a', 0xFF, 0, 0})},
       {"literals past the decoded size", Block(1, 0xFF, {'a', 'b'})},
+      // Decodes to nothing: no output buffer exists to copy an empty run into.
+      {"an escape into zero decoded bytes", Block(0, 0xFF, {0xFF, 0xFF})},
       {"decoded size never reached", Block(3, 0xFF, {'a', 'b'})},
       {"block ends after the escape", Block(2, 0xFF, {'a', 0xFF})},
       {"block ends inside the distance", Block(8, 0xFF, {'a', 0xFF, 1})},

@@ -79,11 +79,12 @@ inline void AddType(Database& db, std::vector<FieldSpec> fields, std::vector<std
   for (size_t e = 0; e < entries.size(); ++e) {
     def.entryNames.push_back("entry" + std::to_string(e));
     for (size_t f = 0; f < n && f < entries[e].size(); ++f) {
-      int32_t code = fields[f].code;
-      if (code / 1000 == 1 && std::holds_alternative<int32_t>(entries[e][f]))
-        data.numbers[e * data.numberSlots + code % 1000] = std::get<int32_t>(entries[e][f]);
-      if (code / 1000 == 2 && std::holds_alternative<std::string>(entries[e][f]))
-        data.texts[e * data.textSlots + code % 1000] = std::get<std::string>(entries[e][f]);
+      // A code whose slot is past the type's slots (a damaged type) keeps no value.
+      const int32_t code = fields[f].code, slot = code % 1000;
+      if (code / 1000 == 1 && slot < data.numberSlots && std::holds_alternative<int32_t>(entries[e][f]))
+        data.numbers[e * data.numberSlots + slot] = std::get<int32_t>(entries[e][f]);
+      if (code / 1000 == 2 && slot < data.textSlots && std::holds_alternative<std::string>(entries[e][f]))
+        data.texts[e * data.textSlots + slot] = std::get<std::string>(entries[e][f]);
     }
   }
   db.types.push_back(std::move(data));

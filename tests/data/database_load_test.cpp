@@ -292,21 +292,58 @@ TEST_F(DatabaseLoad, OutOfRangeCountsAreReportedAsDamaged) {
   }
 }
 
-// Entries without slots take no bytes: a huge count of them is valid and
-// must neither allocate nor loop per entry.
-TEST_F(DatabaseLoad, HugeCountOfEntriesWithoutSlots) {
+// Entries without slots take no bytes, so only the caps bound them: a file of
+// a few bytes must not make every walk over the entries run for ever.
+TEST_F(DatabaseLoad, CountsOfEntriesWithoutSlotsAreCapped) {
   Database db = EmptyDatabase();
   AddType(db, {{0, "nothing"}, {3005, "odd"}}, {});
-  auto dat = WriteDatabaseDat(db, {});
-  // 10 header, marker, N@11, head@15, mode@19, F@23, codes@27, E@35.
-  for (int i = 0; i < 4; ++i) dat[35 + i] = i == 3 ? 0x7F : 0xFF;
-  game.Write("Data\\BasicData\\DataBase.dat", dat);
+  const auto dat = WriteDatabaseDat(db, {});
   game.Write("Data\\BasicData\\DataBase.project", WriteDatabaseProject(db, 0xC1));
+  // 10 header, marker, N@11, head@15, mode@19, F@23, codes@27, E@35.
+  auto withEntries = [&](int32_t n) {
+    auto d = dat;
+    for (int i = 0; i < 4; ++i) d[35 + i] = static_cast<uint8_t>(static_cast<uint32_t>(n) >> (8 * i));
+    game.Write("Data\\BasicData\\DataBase.dat", d);
+  };
+  withEntries(kMaxDatabaseEntries);
   ASSERT_TRUE(Load().Ok());
-  EXPECT_EQ(EntryCount(set.user, 0), INT32_MAX);
+  EXPECT_EQ(EntryCount(set.user, 0), kMaxDatabaseEntries);
   DbErrors errors;
-  EXPECT_EQ(GetNumber(set.user, 0, 123456789, 0, errors), 0);  // a field without storage
+  EXPECT_EQ(GetNumber(set.user, 0, kMaxDatabaseEntries - 1, 0, errors), 0);  // a field without storage
   EXPECT_EQ(errors.readError, 0);
+  for (int32_t n : {kMaxDatabaseEntries + 1, INT32_MAX}) {
+    SCOPED_TRACE(n);
+    withEntries(n);
+    ExpectRefusedAsDamaged();
+  }
+}
+
+TEST_F(DatabaseLoad, EntriesOfAllTypesTogetherAreCapped) {
+  Database db = EmptyDatabase();
+  const int types = static_cast<int>(kMaxDatabaseEntriesTotal / kMaxDatabaseEntries) + 1;
+  for (int t = 0; t < types; ++t) AddType(db, {{0, "nothing"}}, {});
+  for (TypeData& t : db.types) t.entryCount = kMaxDatabaseEntries;
+  game.Write("Data\\BasicData\\DataBase.dat", WriteDatabaseDat(db, {}));
+  game.Write("Data\\BasicData\\DataBase.project", WriteDatabaseProject(db, 0xC1));
+  ExpectRefusedAsDamaged();
+
+  WriteDatabase(game, kChangeableDatabaseStem, db, {});
+  ByteWriter block;
+  WriteChangeableBlock(block, db, 0x5C);
+  ByteReader cursor(block.Bytes());
+  RestoreChangeableDatabase(set, cursor, game.Files(), reporter);
+  EXPECT_TRUE(cursor.Failed());
+  int64_t total = 0;
+  for (const TypeData& t : set.changeable.types) total += t.entryCount;
+  EXPECT_LE(total, kMaxDatabaseEntriesTotal);
+}
+
+TEST_F(DatabaseLoad, ScriptsCannotGrowATypePastTheCap) {
+  Database db = EmptyDatabase();
+  AddType(db, {{1000, "n"}}, {});
+  DbErrors errors;
+  SetEntryCount(db, 0, INT32_MAX, errors);
+  EXPECT_EQ(EntryCount(db, 0), kMaxDatabaseEntries);
 }
 
 TEST_F(DatabaseLoad, ExtendedSectionLimits) {

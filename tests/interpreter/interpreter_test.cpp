@@ -84,6 +84,22 @@ TEST(Interpreter, EndlessInstantAutoStartCycleHitsTheGuard) {
   EXPECT_GT(game.Var(0), 0);
 }
 
+TEST(Interpreter, PassesOfCalledEventsCountTowardTheCallersTurn) {
+  ScriptGame game;
+  // An auto-start event that calls itself: a chain as deep as calls may
+  // nest, rebuilt whenever it unwinds.
+  game.AddCommonEvent({Add(V(0), 1), CallCommon(0)}, Trigger(1, 2), V(1), 0);
+  game.Begin();
+  game.RunFrame();
+  EXPECT_LE(game.rt.frame.commandsThisFrame, 3 * kCommandsPerTurn);
+  EXPECT_LE(game.Var(0), kCommandsPerTurn);
+  ASSERT_FALSE(game.reporter.notices.empty());
+  // The guard paused the chain: the next frames run nothing.
+  const int32_t after = game.Var(0);
+  game.RunFrames(10);
+  EXPECT_EQ(game.Var(0), after);
+}
+
 TEST(Interpreter, CalleeOfInstantCommandsFinishesBeforeTheCallersNextCommand) {
   ScriptGame game;
   const int32_t callee = 1;

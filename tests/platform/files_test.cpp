@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -52,6 +53,51 @@ TEST_F(FileLayerTest, PathsThatLeaveTheGameFolderAreRefused) {
     EXPECT_FALSE(w.ok) << bad;
     EXPECT_NE(w.error.find("leaves the game folder"), std::string::npos) << w.error;
   }
+}
+
+TEST_F(FileLayerTest, LinksThatLeadOutOfTheGameFolderCarryNoReadOrWrite) {
+  // Beside the game folder: a folder and a file the game must not reach.
+  const fs::path outside = root.string() + "-outside";
+  fs::create_directories(outside);
+  std::ofstream(outside / "secret.txt") << "secret";
+  Put("Data/inside.txt", "in");
+  fs::create_directory_symlink(outside, root / "link");
+  fs::create_symlink(outside / "secret.txt", root / "file_link.txt");
+  fs::create_symlink(outside / "new.txt", root / "dangling.txt");
+  fs::create_directory_symlink(root / "Data", root / "data_link");  // stays inside: fine
+
+  for (std::string_view path : {"link\\secret.txt", "LINK\\secret.txt", "file_link.txt"}) {
+    EXPECT_EQ(Read(path), "<none>") << path;
+    EXPECT_FALSE(files.Exists(path)) << path;
+    EXPECT_FALSE(files.ResolveLoose(path)) << path;
+  }
+  EXPECT_TRUE(files.List("link").empty());
+  for (std::string_view path : {"link\\escape.txt", "link\\sub\\escape.txt", "file_link.txt"}) {
+    WriteResult w = files.WriteAtomic(path, std::string_view("x"));
+    EXPECT_FALSE(w.ok) << path;
+    EXPECT_NE(w.error.find("a link in the game folder leads it outside"), std::string::npos) << w.error;
+  }
+  // Writing over a dangling link replaces the link, not its target.
+  EXPECT_TRUE(files.WriteAtomic("dangling.txt", std::string_view("x")).ok);
+  EXPECT_FALSE(fs::exists(outside / "new.txt"));
+  EXPECT_EQ(Read("data_link\\inside.txt"), "in");
+  EXPECT_TRUE(files.WriteAtomic("data_link\\made.txt", std::string_view("m")).ok);
+
+  std::vector<std::string> left;
+  for (auto& e : fs::directory_iterator(outside)) left.push_back(e.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"secret.txt"});
+  fs::remove_all(outside);
+}
+
+TEST_F(FileLayerTest, ALinkUnderTheTemporaryNameDoesNotRedirectAWrite) {
+  const fs::path outside = root.string() + "-outside.txt";
+  std::ofstream(outside) << "keep";
+  fs::create_symlink(outside, root / ("Game.ini.tmp-" + std::to_string(::getpid())));
+  ASSERT_TRUE(files.WriteAtomic("Game.ini", std::string_view("ini")).ok);
+  EXPECT_EQ(Read("Game.ini"), "ini");
+  std::ifstream in(outside);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+  fs::remove(outside);
 }
 
 TEST_F(FileLayerTest, ATrailByteThatLooksLikeABackslashIsNotASeparator) {

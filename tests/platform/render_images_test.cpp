@@ -300,3 +300,71 @@ TEST(RenderImages, BadInputGivesAnErrorNotACrash) {
 
 }  // namespace
 }  // namespace lantern
+
+namespace lantern {
+namespace {
+
+// A valid 1-bit greyscale PNG of w×h black pixels: a few kilobytes that
+// decode to w·h·4 bytes.
+Bytes TinyBigPng(uint32_t w, uint32_t h) {
+  auto be32 = [](Bytes& b, uint32_t v) {
+    for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<uint8_t>(v >> s));
+  };
+  auto chunk = [&](Bytes& out, const char* type, const Bytes& data) {
+    be32(out, static_cast<uint32_t>(data.size()));
+    Bytes body(type, type + 4);
+    body.insert(body.end(), data.begin(), data.end());
+    out.insert(out.end(), body.begin(), body.end());
+    be32(out, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+  };
+  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes ihdr;
+  be32(ihdr, w);
+  be32(ihdr, h);
+  ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});
+  chunk(png, "IHDR", ihdr);
+  const Bytes raw(static_cast<size_t>((w + 7) / 8 + 1) * h, 0);
+  uLongf size = compressBound(static_cast<uLong>(raw.size()));
+  Bytes packed(size);
+  compress2(packed.data(), &size, raw.data(), static_cast<uLong>(raw.size()), 9);
+  packed.resize(size);
+  chunk(png, "IDAT", packed);
+  chunk(png, "IEND", {});
+  return png;
+}
+
+TEST(RenderImages, ASmallFileCannotClaimAHugeSurface) {
+  const Bytes huge = TinyBigPng(8192, 8192);
+  EXPECT_LT(huge.size(), 64u * 1024);
+  Surface out;
+  std::string error;
+  EXPECT_FALSE(DecodeImage(huge, out, error));
+  EXPECT_NE(error.find("too large"), std::string::npos) << error;
+  // At the cap it still decodes.
+  EXPECT_TRUE(DecodeImage(TinyBigPng(4096, 4096), out, error)) << error;
+  EXPECT_EQ(out.width, 4096);
+}
+
+TEST(RenderImages, GraphicsTogetherStayWithinTheirMemoryLimit) {
+  Renderer r;
+  r.SetGraphicMemoryLimit(3 * 100 * 100 * 4);
+  const Bytes png = EncodePng(Surface(100, 100, 0xFF102030u), true);
+  int handles[3];
+  for (int& h : handles) ASSERT_GT(h = r.LoadGraphic(png), 0);
+  std::string error;
+  EXPECT_EQ(r.LoadGraphic(png, &error), -1);
+  EXPECT_NE(error.find("MiB"), std::string::npos);
+  EXPECT_EQ(r.MakeScreen(10, 10), -1);
+  // A derived graphic keeps its image's pixels counted.
+  const int part = r.DeriveGraphic(0, 0, 10, 10, handles[0]);
+  ASSERT_GT(part, 0);
+  r.DeleteGraphic(handles[0]);
+  EXPECT_EQ(r.MakeScreen(10, 10), -1);
+  r.DeleteGraphic(part);
+  EXPECT_GT(r.LoadGraphic(png), 0);
+  r.DeleteAllGraphics();
+  EXPECT_EQ(r.GraphicBytes(), 0);
+}
+
+}  // namespace
+}  // namespace lantern

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/headless/headless_kit.h"
 #include "variables/variable_test_support.h"
 
 namespace lantern {
@@ -105,13 +106,42 @@ TEST(SystemVariables, ReadOnlyEntriesIgnoreWrites) {
   EXPECT_TRUE(f.TakeNotices().empty());
 }
 
-TEST(SystemVariables, ClockValuesAreInRange) {
+TEST(SystemVariables, HeadlessDateStartsIn2001AndAdvancesWithTheVirtualClock) {
   VarFixture f;
-  EXPECT_GE(ReadInt(f.rt, Sys(77)), 2000);
-  int32_t month = ReadInt(f.rt, Sys(78)), day = ReadInt(f.rt, Sys(79));
-  EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31);
-  int32_t h = ReadInt(f.rt, Sys(80)), m = ReadInt(f.rt, Sys(81)), s = ReadInt(f.rt, Sys(82));
-  EXPECT_TRUE(h >= 0 && h < 24 && m >= 0 && m < 60 && s >= 0 && s <= 60);
+  HeadlessKit kit;
+  f.rt.kit = kit.Interfaces();
+  auto date = [&] {
+    std::vector<int32_t> v;
+    for (int32_t n = 77; n <= 82; ++n) v.push_back(ReadInt(f.rt, Sys(n)));
+    return v;
+  };
+  EXPECT_EQ(date(), (std::vector<int32_t>{2001, 1, 1, 0, 0, 0}));
+  for (int i = 0; i < 125; ++i) kit.OnLogicFrame(16);  // 2 s of 60-per-second frames
+  EXPECT_EQ(date(), (std::vector<int32_t>{2001, 1, 1, 0, 0, 2}));
+  kit.OnLogicFrame(3659 * 1000);
+  EXPECT_EQ(date(), (std::vector<int32_t>{2001, 1, 1, 1, 1, 1}));
+  for (int day = 0; day < 59; ++day) kit.OnLogicFrame(86400 * 1000);
+  EXPECT_EQ(date()[1], 3);  // 2001 is not a leap year: day 60 is March 1
+  EXPECT_EQ(date()[2], 1);
+}
+
+TEST(SystemVariables, CalendarArithmetic) {
+  struct Case {
+    DateTime start;
+    int64_t seconds;
+    DateTime expected;
+  } cases[] = {
+      {{2001, 1, 1, 0, 0, 0}, 59, {2001, 1, 1, 0, 0, 59}},
+      {{2001, 12, 31, 23, 59, 59}, 1, {2002, 1, 1, 0, 0, 0}},
+      {{2004, 2, 28, 12, 0, 0}, 86400, {2004, 2, 29, 12, 0, 0}},
+      {{2100, 2, 28, 0, 0, 0}, 86400, {2100, 3, 1, 0, 0, 0}},
+      {{2000, 2, 28, 0, 0, 0}, 86400, {2000, 2, 29, 0, 0, 0}},
+      {{2001, 1, 1, 0, 0, 0}, 365LL * 86400, {2002, 1, 1, 0, 0, 0}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(AddSeconds(c.start, c.seconds), c.expected) << c.seconds;
+  const DateTime now = WallClockDateTime();
+  EXPECT_GE(now.year, 2020);
+  EXPECT_TRUE(now.month >= 1 && now.month <= 12 && now.day >= 1 && now.day <= 31 && now.hour < 24);
 }
 
 TEST(SystemVariables, KeyConfigurationGoesThroughTheHooks) {

@@ -89,6 +89,21 @@ TEST(VariableStore, StringVariables) {
   EXPECT_EQ(ReadString(f.rt, 3999999), "");
 }
 
+TEST(VariableStore, StringsAreCutAtTheCapWithoutSplittingACharacter) {
+  VarFixture f;
+  // A double-byte character straddles the cap.
+  std::string big(kMaxStringBytes - 1, 'a');
+  big += "\x82\xA0tail";
+  WriteString(f.rt, 3000000, big);
+  EXPECT_EQ(ReadString(f.rt, 3000000), std::string(kMaxStringBytes - 1, 'a'));
+  EXPECT_EQ(f.TakeNotices().size(), 1u);
+  WriteString(f.rt, 15000000 + 5, std::string(kMaxStringBytes + 9, 'b'));
+  EXPECT_EQ(ReadString(f.rt, 15000000 + 5).size(), kMaxStringBytes);
+  EXPECT_EQ(f.TakeNotices().size(), 1u);
+  WriteString(f.rt, 3000001, std::string(kMaxStringBytes, 'c'));  // at the cap: kept whole
+  EXPECT_TRUE(f.TakeNotices().empty());
+}
+
 TEST(VariableStore, RandomNumbersStayInRangeAndFollowTheGenerator) {
   VarFixture f;
   for (int i = 0; i < 200; ++i) {

@@ -29,7 +29,9 @@ const char* Run(const uint8_t* in, const uint8_t* end, uint8_t escape, uint8_t* 
     const uint8_t* stop = hit ? static_cast<const uint8_t*>(hit) : end;
     size_t run = static_cast<size_t>(stop - in);
     if (run > outSize - o) return "literal bytes run past the decoded size";
-    if constexpr (kWrite) std::memcpy(out + o, in, run);
+    // An empty run may meet an empty output, whose pointer is null.
+    if constexpr (kWrite)
+      if (run > 0) std::memcpy(out + o, in, run);
     o += run;
     in = stop;
     if (in == end) break;

@@ -25,16 +25,33 @@ uint32_t Hash(uint32_t v) { return (v * 2654435761u) >> (32 - kHashBits); }
 // A match only pays when it is shorter than the literals it replaces.
 size_t MinLengthFor(size_t distance) { return distance <= 0x100 ? 4 : distance <= 0x10000 ? 5 : 6; }
 
+// The match finder's tables, kept between blocks: filling half a megabyte
+// of hash heads for every small file would cost more than encoding it.
+// Every head is −1 between blocks (an encoder clears the heads it set); a
+// chain entry is always written before it is read, so it needs no clearing.
+struct MatchTables {
+  MatchTables() { head.fill(-1); }
+  std::array<int64_t, 1u << kHashBits> head;
+  std::vector<int64_t> prev;
+};
+
 class Encoder {
  public:
-  Encoder(std::span<const uint8_t> data, std::vector<uint8_t>& out) : data_(data), out_(out) {
+  Encoder(std::span<const uint8_t> data, std::vector<uint8_t>& out, MatchTables& tables)
+      : data_(data), out_(out), head_(tables.head), prev_(tables.prev) {
     std::array<size_t, 256> counts{};
     for (uint8_t b : data) ++counts[b];
     for (int b = 1; b < 256; ++b)
       if (counts[b] < counts[escape_]) escape_ = static_cast<uint8_t>(b);
-    head_.fill(-1);
-    prev_.assign(kWindow, -1);
+    // Positions below the window index the chain directly.
+    const size_t chain = data.size() < kWindow ? data.size() : kWindow;
+    if (prev_.size() < chain) prev_.resize(chain);
   }
+  ~Encoder() {
+    for (size_t pos = 0; pos + kMinMatch <= data_.size(); ++pos) head_[Hash(Load32(data_.data() + pos))] = -1;
+  }
+  Encoder(const Encoder&) = delete;
+  Encoder& operator=(const Encoder&) = delete;
 
   uint8_t Escape() const { return escape_; }
 
@@ -109,8 +126,8 @@ class Encoder {
   std::span<const uint8_t> data_;
   std::vector<uint8_t>& out_;
   uint8_t escape_ = 0;
-  std::array<int64_t, 1u << kHashBits> head_;
-  std::vector<int64_t> prev_;
+  std::array<int64_t, 1u << kHashBits>& head_;
+  std::vector<int64_t>& prev_;
 };
 
 void StoreU32(uint8_t* p, uint32_t v) {
@@ -122,11 +139,12 @@ void StoreU32(uint8_t* p, uint32_t v) {
 std::vector<uint8_t> EncodeBlock(std::span<const uint8_t> data) {
   std::vector<uint8_t> out(kBlockHeaderSize);
   out.reserve(kBlockHeaderSize + data.size() + data.size() / 16 + 16);
-  auto encoder = std::make_unique<Encoder>(data, out);
-  encoder->Run();
+  thread_local std::unique_ptr<MatchTables> tables = std::make_unique<MatchTables>();
+  Encoder encoder(data, out, *tables);
+  encoder.Run();
   StoreU32(out.data(), static_cast<uint32_t>(data.size()));
   StoreU32(out.data() + 4, static_cast<uint32_t>(out.size()));
-  out[8] = encoder->Escape();
+  out[8] = encoder.Escape();
   return out;
 }
 

@@ -69,7 +69,9 @@ bool HeadlessKit::LoadInputScriptText(std::string_view text, std::string& error)
 }
 
 void HeadlessKit::OnLogicFrame(int nominalMs) {
-  if (nominalMs > 0) now_ += static_cast<uint32_t>(nominalMs);
+  if (nominalMs <= 0) return;
+  now_ += static_cast<uint32_t>(nominalMs);
+  elapsedMs_ += static_cast<uint64_t>(nominalMs);
 }
 
 void HeadlessKit::BeginFrame(int64_t frame) {

@@ -53,6 +53,8 @@ class HeadlessKit final : public Clock,
   uint32_t Millis() override { return now_; }
   void Wait(int ms) override {}
   void OnLogicFrame(int nominalMs) override;
+  // 2001-01-01 00:00:00 plus the virtual time run so far.
+  DateTime LocalDateTime() override { return AddSeconds(DateTime{}, static_cast<int64_t>(elapsedMs_ / 1000)); }
 
   // InputDevices
   void BeginFrame(int64_t frame) override;
@@ -87,6 +89,7 @@ class HeadlessKit final : public Clock,
 
   std::function<void(std::string_view)> sink_;
   uint32_t now_ = 0;
+  uint64_t elapsedMs_ = 0;  // like now_, without the wrap
   int64_t frame_ = -1;
 
   std::vector<ScriptEvent> script_;

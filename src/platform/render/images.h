@@ -12,9 +12,11 @@
 
 namespace lantern {
 
-// Largest width or height accepted, and largest pixel count (256 MiB of pixels).
+// Largest width or height accepted, and largest pixel count (16 Mi pixels,
+// 64 MiB decoded: far above what games draw, and a small file can no longer
+// claim a quarter gigabyte).
 constexpr int kMaxImageDimension = 16384;
-constexpr int64_t kMaxImagePixels = int64_t{64} * 1024 * 1024;
+constexpr int64_t kMaxImagePixels = int64_t{16} * 1024 * 1024;
 
 enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Tga };
 

@@ -58,7 +58,13 @@ int Renderer::CreateGraphic(Surface image) {
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() != static_cast<size_t>(image.width) * image.height)
     return -1;
-  auto img = std::make_shared<RenderImage>();
+  const int64_t bytes = static_cast<int64_t>(image.pixels.size() * sizeof(uint32_t));
+  if (bytes > state_->byteLimit - *state_->liveBytes) return -1;
+  *state_->liveBytes += bytes;
+  std::shared_ptr<RenderImage> img(new RenderImage, [live = state_->liveBytes, bytes](RenderImage* i) {
+    *live -= bytes;
+    delete i;
+  });
   img->surface = std::move(image);
   RenderGraphic g;
   g.w = img->surface.width;
@@ -74,7 +80,11 @@ int Renderer::LoadGraphic(std::span<const uint8_t> bytes, std::string* error) {
     if (error) *error = why;
     return -1;
   }
-  return CreateGraphic(std::move(s));
+  const int handle = CreateGraphic(std::move(s));
+  if (handle < 0 && error) {
+    *error = "graphics already hold " + std::to_string(*state_->liveBytes >> 20) + " MiB, the most allowed";
+  }
+  return handle;
 }
 
 int Renderer::DeriveGraphic(int x, int y, int w, int h, int parent) {
@@ -129,6 +139,10 @@ GraphicSize Renderer::SizeOf(int handle) const {
 bool Renderer::IsGraphic(int handle) const { return state_->Find(handle) != nullptr; }
 
 int Renderer::GraphicCount() const { return static_cast<int>(state_->graphics.size()); }
+
+int64_t Renderer::GraphicBytes() const { return *state_->liveBytes; }
+
+void Renderer::SetGraphicMemoryLimit(int64_t bytes) { state_->byteLimit = bytes; }
 
 bool Renderer::SetDrawTarget(int handle) {
   if (handle != kScreenTarget) {

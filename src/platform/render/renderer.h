@@ -27,6 +27,10 @@ struct GraphicSize {
   int height = 0;
 };
 
+/// Bytes of pixels all graphics together may hold (1 GiB); beyond it new
+/// graphics are refused.
+inline constexpr int64_t kDefaultGraphicMemoryLimit = int64_t{1} << 30;
+
 class Renderer {
  public:
   static constexpr int kScreenWidth = 640;
@@ -40,7 +44,8 @@ class Renderer {
   Renderer& operator=(Renderer&&) noexcept;
 
   // ---- graphics ----------------------------------------------------------
-  // Takes the pixels as a new graphic; −1 for an empty surface.
+  // Takes the pixels as a new graphic; −1 for an empty surface or when the
+  // graphics would hold more than the memory limit.
   int CreateGraphic(Surface image);
   // Decodes PNG, JPEG, BMP or TGA bytes into a new graphic; −1 with `error`.
   int LoadGraphic(std::span<const uint8_t> bytes, std::string* error = nullptr);
@@ -62,6 +67,9 @@ class Renderer {
   bool IsGraphic(int handle) const;
   // Number of live graphics (for leak checks).
   int GraphicCount() const;
+  // Bytes of pixels the graphics hold, and the most they may hold together.
+  int64_t GraphicBytes() const;
+  void SetGraphicMemoryLimit(int64_t bytes);
 
   // ---- targets -----------------------------------------------------------
   // kScreenTarget or a graphic made by MakeScreen; false otherwise.

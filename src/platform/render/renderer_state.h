@@ -28,6 +28,10 @@ struct RenderGraphic {
 
 struct Renderer::State {
   std::shared_ptr<RenderImage> screen;
+  // Bytes of pixels held by graphics; shared with the images' deleters, so an
+  // image counts until its last graphic (or a derived one) lets it go.
+  std::shared_ptr<int64_t> liveBytes = std::make_shared<int64_t>(0);
+  int64_t byteLimit = kDefaultGraphicMemoryLimit;
   std::unordered_map<int, RenderGraphic> graphics;
   int nextHandle = 1;
   int target = kScreenTarget;
