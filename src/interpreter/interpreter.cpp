@@ -34,7 +34,7 @@ InterpreterHooks& Hooks(Runtime& rt) {
   return rt.interpreterHooks ? *rt.interpreterHooks : noHooks;
 }
 
-int32_t CurrentMap(Runtime& rt) { return rt.variableHooks ? rt.variableHooks->CurrentMap(rt) : 0; }
+int32_t CurrentMap(Runtime& rt) { return rt.variableHooks ? rt.variableHooks->CurrentMap() : 0; }
 
 void Notice(Runtime& rt, std::string_view line1, std::string_view line2) {
   if (rt.reporter) rt.reporter->ErrorNotice(line1, line2);

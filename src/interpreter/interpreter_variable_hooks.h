@@ -1,6 +1,7 @@
-// The variable space's view of the interpreter: the location line of script
-// error notices. The runtime installs this (or a
-// subclass that adds the map's answers) as `Runtime::variableHooks`.
+// The variable space's view of the interpreter: whether an event runs and the
+// location line of script error notices. The runtime installs a subclass
+// that adds the map's answers (`RuntimeVariableHooks`) as
+// `Runtime::variableHooks`.
 #pragma once
 
 #include <string>
@@ -9,9 +10,16 @@
 
 namespace lantern {
 
+struct Runtime;
+
 class InterpreterVariableHooks : public VariableHooks {
  public:
-  std::string LocationLine(const Runtime& rt) override;
+  explicit InterpreterVariableHooks(Runtime& runtime) : rt(runtime) {}
+  bool MainEventRunning() override;
+  std::string LocationLine() override;
+
+ protected:
+  Runtime& rt;
 };
 
 }  // namespace lantern

@@ -122,6 +122,8 @@ void RunParallelCommonEvents(Runtime& rt) {
   }
 }
 
-std::string InterpreterVariableHooks::LocationLine(const Runtime& rt) { return lantern::LocationLine(rt); }
+std::string InterpreterVariableHooks::LocationLine() { return lantern::LocationLine(rt); }
+
+bool InterpreterVariableHooks::MainEventRunning() { return rt.interpreter.main.IsRunning(); }
 
 }  // namespace lantern

@@ -25,7 +25,7 @@
 #include "platform/reporter.h"
 #include "shell/frame_pacer.h"
 #include "shell/function_keys.h"
-#include "shell/game_random.h"
+#include "variables/game_random.h"
 #include "shell/input_state.h"
 #include "shell/key_config.h"
 #include "shell/launch_settings.h"
@@ -33,6 +33,7 @@
 #include "shell/screen_effects.h"
 #include "shell/system_state.h"
 #include "interpreter/interpreter.h"
+#include "variables/variable_space.h"
 #include "variables/variable_store.h"
 
 namespace lantern {
@@ -59,7 +60,7 @@ struct Runtime {
   int fatalExitStatus = 0;       // non-zero: a damaged data file ends the program with it
   GameInfo gameInfo;             // Game.dat, read once at start-up
   DatabaseSet databases;         // user, changeable, system; the changeable one is reset every cycle
-  RuntimeVariableHooks runtimeVariableHooks;
+  RuntimeVariableHooks runtimeVariableHooks{*this};
   VariableHooks* variableHooks = &runtimeVariableHooks;  // map/interpreter values the variable space reads
   InterpreterHooks* interpreterHooks = nullptr;  // map and screen state the interpreter waits on
   LaunchSettings launchSettings;        // Game.ini as read at start-up
@@ -84,6 +85,16 @@ struct Runtime {
 
   // ---- per map ------------------------------------------------------------
   ParallelCommonEvents parallelCommonEvents;  // SetUpParallelCommonEvents(rt) on map load
+
+  // ---- views ------------------------------------------------------------------
+  // The variable layer sees only these records; a Runtime converts to it, so
+  // `ReadInt(rt, id)` reads through the runtime's own store and hooks.
+  VariableSpace variableSpace{variables, engine, databases, random, variableHooks, reporter};
+  operator VariableSpace&() { return variableSpace; }
+
+  Runtime() = default;
+  Runtime(const Runtime&) = delete;  // the views and hooks point into this one
+  Runtime& operator=(const Runtime&) = delete;
 };
 
 }  // namespace lantern

@@ -1,5 +1,5 @@
 // The runtime's answers to what the variable space asks of the map, the
-// characters and the key configuration.
+// characters, the key configuration, the clock and the input devices.
 #pragma once
 
 #include "interpreter/interpreter_variable_hooks.h"
@@ -8,12 +8,21 @@ namespace lantern {
 
 class RuntimeVariableHooks : public InterpreterVariableHooks {
  public:
-  int32_t CurrentMap(const Runtime& rt) override;
-  int32_t GetCharacter(Runtime& rt, int place, CharacterField field) override;
-  void SetCharacter(Runtime& rt, int place, CharacterField field, int32_t value) override;
-  std::string CharacterImage(Runtime& rt, int follower) override;
-  void SetButtonKey(Runtime& rt, int button, int32_t code, bool keyboard) override;
-  std::string GetButtonKeyName(Runtime& rt, int button, bool keyboard) override;
+  using InterpreterVariableHooks::InterpreterVariableHooks;
+  int32_t CurrentMap() override;
+  int32_t GetCharacter(int place, CharacterField field) override;
+  void SetCharacter(int place, CharacterField field, int32_t value) override;
+  std::string CharacterImage(int follower) override;
+  int32_t ButtonKey(int button, bool keyboard) override;
+  void SetButtonKey(int button, int32_t code, bool keyboard) override;
+  std::string GetButtonKeyName(int button, bool keyboard) override;
+  uint32_t ClockMillis() override;
+  int32_t InternalFps() override;
+  int32_t TileSize() override;
+  bool SoftMode() override;
+  DateTime Now() override;
+  void WarpMouse(int32_t x, int32_t y) override;
+  void SetMouseVisible(bool visible) override;
 };
 
 }  // namespace lantern

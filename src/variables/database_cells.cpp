@@ -4,7 +4,7 @@
 // reads served by an alternate changeable database.
 #include "data/database.h"
 #include "platform/text.h"
-#include "runtime/runtime.h"
+#include "variables/variable_space.h"
 #include "variables/variable_access.h"
 #include "variables/variable_internal.h"
 
@@ -17,8 +17,8 @@ struct Cell {
   int32_t type, entry, field;
 };
 
-Cell Decode(Runtime& rt, int32_t id, Database* altChangeable) {
-  DatabaseSet& dbs = rt.databases;
+Cell Decode(VariableSpace& vs, int32_t id, Database* altChangeable) {
+  DatabaseSet& dbs = vs.databases;
   Cell c{};
   int32_t base;
   if (id < 1100000000) {
@@ -38,41 +38,41 @@ Cell Decode(Runtime& rt, int32_t id, Database* altChangeable) {
   return c;
 }
 
-std::string Location(Runtime& rt) { return rt.variableHooks ? rt.variableHooks->LocationLine(rt) : std::string(); }
+std::string Location(VariableSpace& vs) { return vs.Hooks().LocationLine(); }
 
 // Grows the live changeable database's type so that the entry exists.
-void GrowForEntry(Runtime& rt, const Cell& c) {
+void GrowForEntry(VariableSpace& vs, const Cell& c) {
   if (!c.changeable) return;
   if (c.entry >= EntryCount(*c.db, c.type))
-    SetEntryCount(*c.db, c.type, c.entry + 1, rt.databases.errors, Location(rt));
+    SetEntryCount(*c.db, c.type, c.entry + 1, vs.databases.errors, Location(vs));
 }
 
 }  // namespace
 
-int32_t ReadDatabaseInt(Runtime& rt, int32_t id, Database* altChangeable) {
-  Cell c = Decode(rt, id, altChangeable);
-  GrowForEntry(rt, c);
-  return GetNumber(*c.db, c.type, c.entry, c.field, rt.databases.errors);
+int32_t ReadDatabaseInt(VariableSpace& vs, int32_t id, Database* altChangeable) {
+  Cell c = Decode(vs, id, altChangeable);
+  GrowForEntry(vs, c);
+  return GetNumber(*c.db, c.type, c.entry, c.field, vs.databases.errors);
 }
 
-std::string ReadDatabaseString(Runtime& rt, int32_t id, Database* altChangeable) {
-  Cell c = Decode(rt, id, altChangeable);
-  GrowForEntry(rt, c);
-  return GetText(*c.db, c.type, c.entry, c.field, rt.databases.errors);
+std::string ReadDatabaseString(VariableSpace& vs, int32_t id, Database* altChangeable) {
+  Cell c = Decode(vs, id, altChangeable);
+  GrowForEntry(vs, c);
+  return GetText(*c.db, c.type, c.entry, c.field, vs.databases.errors);
 }
 
-void WriteDatabaseInt(Runtime& rt, int32_t id, int32_t value) {
-  Cell c = Decode(rt, id, nullptr);
-  GrowForEntry(rt, c);
+void WriteDatabaseInt(VariableSpace& vs, int32_t id, int32_t value) {
+  Cell c = Decode(vs, id, nullptr);
+  GrowForEntry(vs, c);
   if (!SetNumber(*c.db, c.type, c.entry, c.field, value))
-    NoticeWithLocation(rt, LANTERN_SJIS("DBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました"));
+    NoticeWithLocation(vs, LANTERN_SJIS("DBの「変数」を格納すべき場所に「文字列変数」を代入しようとしました"));
 }
 
-void WriteDatabaseString(Runtime& rt, int32_t id, std::string_view value) {
-  Cell c = Decode(rt, id, nullptr);
-  GrowForEntry(rt, c);
+void WriteDatabaseString(VariableSpace& vs, int32_t id, std::string_view value) {
+  Cell c = Decode(vs, id, nullptr);
+  GrowForEntry(vs, c);
   if (!SetText(*c.db, c.type, c.entry, c.field, value))
-    NoticeWithLocation(rt, LANTERN_SJIS("DBの「文字列」を格納すべき場所に「変数」を代入しようとしました"));
+    NoticeWithLocation(vs, LANTERN_SJIS("DBの「文字列」を格納すべき場所に「変数」を代入しようとしました"));
 }
 
 }  // namespace lantern

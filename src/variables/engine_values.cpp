@@ -1,5 +1,6 @@
-// Engine values: defaults that depend on the tile size, and the default hooks.
-#include "runtime/runtime.h"
+// Engine values: defaults that depend on the tile size; the variable space's
+// default hooks.
+#include "variables/variable_space.h"
 
 namespace lantern {
 
@@ -13,6 +14,9 @@ EngineValues DefaultEngineValues(int tileSize) {
   return v;
 }
 
-bool VariableHooks::MainEventRunning(const Runtime& rt) { return rt.interpreter.main.IsRunning(); }
+VariableHooks& VariableSpace::Hooks() const {
+  static VariableHooks defaults;  // stateless
+  return hooks ? *hooks : defaults;
+}
 
 }  // namespace lantern

@@ -1,6 +1,6 @@
 // The interpreter's view of the variable space: numbers that mean "the
 // running event" are rewritten before the store is called.
-#include "runtime/runtime.h"
+#include "variables/variable_space.h"
 #include "variables/variable_access.h"
 
 namespace lantern {
@@ -19,29 +19,29 @@ int32_t RewriteRelative(int32_t id, const EventContext& ctx, AccessKind kind) {
   return id;
 }
 
-int32_t ReadIntAs(Runtime& rt, const EventContext& ctx, int32_t id) {
+int32_t ReadIntAs(VariableSpace& vs, const EventContext& ctx, int32_t id) {
   if (id < 1000000) return id;
   id = RewriteRelative(id, ctx, AccessKind::ReadInt);
-  rt.variables.mapOverride = ctx.mapNumber;
-  return ReadInt(rt, id);
+  vs.store.mapOverride = ctx.mapNumber;
+  return ReadInt(vs, id);
 }
 
-std::string ReadStringAs(Runtime& rt, const EventContext& ctx, int32_t id) {
+std::string ReadStringAs(VariableSpace& vs, const EventContext& ctx, int32_t id) {
   id = RewriteRelative(id, ctx, AccessKind::ReadString);
-  rt.variables.mapOverride = ctx.mapNumber;
-  return ReadString(rt, id);
+  vs.store.mapOverride = ctx.mapNumber;
+  return ReadString(vs, id);
 }
 
-void WriteIntAs(Runtime& rt, const EventContext& ctx, int32_t id, int32_t value) {
+void WriteIntAs(VariableSpace& vs, const EventContext& ctx, int32_t id, int32_t value) {
   id = RewriteRelative(id, ctx, AccessKind::WriteInt);
-  rt.variables.mapOverride = ctx.mapNumber;
-  WriteInt(rt, id, value);
+  vs.store.mapOverride = ctx.mapNumber;
+  WriteInt(vs, id, value);
 }
 
-void WriteStringAs(Runtime& rt, const EventContext& ctx, int32_t id, std::string_view value) {
+void WriteStringAs(VariableSpace& vs, const EventContext& ctx, int32_t id, std::string_view value) {
   id = RewriteRelative(id, ctx, AccessKind::WriteString);
-  rt.variables.mapOverride = ctx.mapNumber;
-  WriteString(rt, id, value);
+  vs.store.mapOverride = ctx.mapNumber;
+  WriteString(vs, id, value);
 }
 
 }  // namespace lantern

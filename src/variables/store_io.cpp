@@ -4,7 +4,7 @@
 
 #include "data/byte_reader.h"
 #include "platform/text.h"
-#include "runtime/runtime.h"
+#include "variables/variable_space.h"
 
 namespace lantern {
 namespace {
@@ -70,14 +70,14 @@ bool ReadText(ByteReader& in, std::string& out) {
   return true;
 }
 
-uint32_t ClockMillis(Runtime& rt) { return rt.kit.clock ? rt.kit.clock->Millis() : 0; }
+uint32_t ClockMillis(VariableSpace& vs) { return vs.Hooks().ClockMillis(); }
 
 }  // namespace
 
 void ClearStore(VariableStore& store) { store = VariableStore{}; }
 
-void SaveStore(Runtime& rt, const VariableStore& s, std::string& out) {
-  PutI32(out, static_cast<int32_t>(rt.random(GameRandom::kRead, 0, ClockMillis(rt))));
+void SaveStore(VariableSpace& vs, const VariableStore& s, std::string& out) {
+  PutI32(out, static_cast<int32_t>(vs.random(GameRandom::kRead, 0, ClockMillis(vs))));
   PutI32(out, static_cast<int32_t>(s.mapSelf.size()));
   for (const auto& events : s.mapSelf) {
     PutI32(out, static_cast<int32_t>(events.size()));
@@ -105,7 +105,7 @@ void SaveStore(Runtime& rt, const VariableStore& s, std::string& out) {
   }
 }
 
-bool LoadStore(Runtime& rt, VariableStore& store, ByteReader& in, bool restoreRandom) {
+bool LoadStore(VariableSpace& vs, VariableStore& store, ByteReader& in, bool restoreRandom) {
   VariableStore s;
   uint32_t randomState = in.U32();
   if (in.Failed()) return false;
@@ -153,7 +153,7 @@ bool LoadStore(Runtime& rt, VariableStore& store, ByteReader& in, bool restoreRa
   }
 
   store = std::move(s);
-  if (restoreRandom) rt.random(GameRandom::kSet, randomState, ClockMillis(rt));
+  if (restoreRandom) vs.random(GameRandom::kSet, randomState, ClockMillis(vs));
   return true;
 }
 

@@ -3,24 +3,11 @@
 #include <utility>
 
 #include "platform/text.h"
-#include "runtime/runtime.h"
+#include "variables/variable_space.h"
 #include "variables/variable_internal.h"
 
 namespace lantern {
 namespace {
-
-// Pad code 301–308 of a pad bit, 0 when the bit is none of the eight buttons.
-int32_t PadCode(uint32_t bit) {
-  for (int b = 0; b < 8; ++b)
-    if (bit == (0x10u << b)) return 301 + b;
-  return 0;
-}
-
-// The installed hooks, or the defaults.
-VariableHooks& Hooks(Runtime& rt) {
-  static VariableHooks defaults;  // stateless
-  return rt.variableHooks ? *rt.variableHooks : defaults;
-}
 
 int32_t AtLeastOne(int32_t v) { return v < 1 ? 1 : v; }
 
@@ -36,8 +23,8 @@ bool SystemVariableHasEntry(int32_t n) {
   return false;
 }
 
-int32_t ReadSystemVariable(Runtime& rt, int32_t n) {
-  const EngineValues& v = rt.engine;
+int32_t ReadSystemVariable(VariableSpace& vs, int32_t n) {
+  const EngineValues& v = vs.engine;
   switch (n) {
     case 0: return v.atNumber;
     case 1: return v.messageX;
@@ -52,7 +39,7 @@ int32_t ReadSystemVariable(Runtime& rt, int32_t n) {
     case 10: return v.messageDelay;
     case 11: return v.typingSpeed;
     case 12: return v.messageWindowOpen;
-    case 13: return Hooks(rt).MainEventRunning(rt) ? 1 : 0;
+    case 13: return vs.Hooks().MainEventRunning() ? 1 : 0;
     case 14: return v.choiceFrameMode;
     case 15: return v.keyRepeatDelay;
     case 16: return v.keyRepeatInterval;
@@ -62,12 +49,12 @@ int32_t ReadSystemVariable(Runtime& rt, int32_t n) {
     case 20: return v.choiceRow;
     case 21: return v.textShadow;
     case 22: return v.choiceCursorBlend;
-    case 23: return rt.variableHooks ? rt.variableHooks->CurrentMap(rt) : 0;
+    case 23: return vs.Hooks().CurrentMap();
     case 24: return v.unused24;
     case 25: return v.lastLoadedSlot;
     case 29: return v.playSeconds;
     case 30: return v.playMillis;
-    case 31: return rt.frameClock.internalFps;
+    case 31: return vs.Hooks().InternalFps();
     case 32: return v.drawnFps;
     case 33: return v.frameSkipWritten;
     case 36: return v.playerShadow;
@@ -76,8 +63,8 @@ int32_t ReadSystemVariable(Runtime& rt, int32_t n) {
     case 40: return v.textEntryX;
     case 41: return v.textEntryY;
     case 43: case 44: case 45: case 46: case 47: case 48: return v.download[n - 43];
-    case 52: case 53: case 54: return rt.keyConfig.keyboard[n - 52];
-    case 55: case 56: case 57: return PadCode(rt.keyConfig.padBits[n - 55]);
+    case 52: case 53: case 54: return vs.Hooks().ButtonKey(n - 52, true);
+    case 55: case 56: case 57: return vs.Hooks().ButtonKey(n - 55, false);
     case 59: return v.confirmRepeat;
     case 60: return v.cancelRepeat;
     case 61: return v.fogImage;
@@ -92,21 +79,21 @@ int32_t ReadSystemVariable(Runtime& rt, int32_t n) {
     case 72: return v.mouseY;
     case 73: return v.mouseOperation;
     case 74: return v.mouseVisible ? 1 : 0;
-    case 77: return LocalDateTime(rt.kit).year;
-    case 78: return LocalDateTime(rt.kit).month;
-    case 79: return LocalDateTime(rt.kit).day;
-    case 80: return LocalDateTime(rt.kit).hour;
-    case 81: return LocalDateTime(rt.kit).minute;
-    case 82: return LocalDateTime(rt.kit).second;
-    case 84: return rt.tileSize != 16 ? 1 : 0;
-    case 85: return rt.launchSettings.softMode == 1 ? 1 : 0;
+    case 77: return vs.Hooks().Now().year;
+    case 78: return vs.Hooks().Now().month;
+    case 79: return vs.Hooks().Now().day;
+    case 80: return vs.Hooks().Now().hour;
+    case 81: return vs.Hooks().Now().minute;
+    case 82: return vs.Hooks().Now().second;
+    case 84: return vs.Hooks().TileSize() != 16 ? 1 : 0;
+    case 85: return vs.Hooks().SoftMode() ? 1 : 0;
     case 87: case 88: case 89: case 90: case 91: return v.followerShadows[n - 87];
     default: return -1;
   }
 }
 
-void WriteSystemVariable(Runtime& rt, int32_t n, int32_t value) {
-  EngineValues& v = rt.engine;
+void WriteSystemVariable(VariableSpace& vs, int32_t n, int32_t value) {
+  EngineValues& v = vs.engine;
   auto i16 = [](int32_t x) { return static_cast<int16_t>(static_cast<uint16_t>(x)); };
   switch (n) {
     case 0: v.atNumber = value; break;
@@ -141,7 +128,7 @@ void WriteSystemVariable(Runtime& rt, int32_t n, int32_t value) {
     case 40: v.textEntryX = i16(value); break;
     case 41: v.textEntryY = i16(value); break;
     case 52: case 53: case 54: case 55: case 56: case 57:
-      if (rt.variableHooks) rt.variableHooks->SetButtonKey(rt, (n - 52) % 3, value, n <= 54);
+      vs.Hooks().SetButtonKey((n - 52) % 3, value, n <= 54);
       break;
     case 59: v.confirmRepeat = value; break;
     case 60: v.cancelRepeat = value; break;
@@ -155,26 +142,26 @@ void WriteSystemVariable(Runtime& rt, int32_t n, int32_t value) {
     case 68: v.panoramaSpeedY = value; break;
     case 71:
       v.mouseX = value;
-      if (rt.kit.input) rt.kit.input->WarpMouse(value, v.mouseY);
+      vs.Hooks().WarpMouse(value, v.mouseY);
       break;
     case 72:
       v.mouseY = value;
-      if (rt.kit.input) rt.kit.input->WarpMouse(v.mouseX, value);
+      vs.Hooks().WarpMouse(v.mouseX, value);
       break;
     case 73: v.mouseOperation = value; break;
     case 74:
       v.mouseVisible = value == 1;
-      if (rt.kit.input) rt.kit.input->SetMouseVisible(v.mouseVisible);
+      vs.Hooks().SetMouseVisible(v.mouseVisible);
       break;
     case 87: case 88: case 89: case 90: case 91: v.followerShadows[n - 87] = value; break;
     default: break;  // read-only or without entry
   }
 }
 
-std::string ReadSystemString(Runtime& rt, int32_t n) {
+std::string ReadSystemString(VariableSpace& vs, int32_t n) {
   if (n < 1 || n > 15 || (n > 6 && n < 10)) return {};
-  if (n <= 6) return Hooks(rt).GetButtonKeyName(rt, (n - 1) % 3, n <= 3);
-  return Hooks(rt).CharacterImage(rt, n - 10);
+  if (n <= 6) return vs.Hooks().GetButtonKeyName((n - 1) % 3, n <= 3);
+  return vs.Hooks().CharacterImage(n - 10);
 }
 
 // ---- characters ----------------------------------------------------------------
@@ -182,43 +169,43 @@ std::string ReadSystemString(Runtime& rt, int32_t n) {
 namespace {
 
 // Place of the character a 9100000–9189999 number names, or -1 for none.
-int CharacterPlace(Runtime& rt, int32_t id) {
-  if (!rt.variableHooks) return -1;
+int CharacterPlace(VariableSpace& vs, int32_t id) {
+  if (!vs.hooks) return -1;
   if (id >= 9180000) return VariableHooks::kPlayer;
-  return rt.variableHooks->FindMapEvent(rt, (id % 9100000) / 10);
+  return vs.hooks->FindMapEvent((id % 9100000) / 10);
 }
 
 }  // namespace
 
-int32_t ReadCharacter(Runtime& rt, int32_t id) {
+int32_t ReadCharacter(VariableSpace& vs, int32_t id) {
   int k = id % 10;
   if (k > 4) return 0;
-  int place = CharacterPlace(rt, id);
+  int place = CharacterPlace(vs, id);
   if (place == -1) return 0;
-  VariableHooks& h = *rt.variableHooks;
+  VariableHooks& h = *vs.hooks;
   switch (k) {
-    case 0: return h.GetCharacter(rt, place, CharacterField::PreciseX) / 2;
-    case 1: return h.GetCharacter(rt, place, CharacterField::PreciseY) / 2;
-    case 2: return h.GetCharacter(rt, place, CharacterField::PreciseX);
-    case 3: return h.GetCharacter(rt, place, CharacterField::PreciseY);
-    default: return h.GetCharacter(rt, place, CharacterField::Height);
+    case 0: return h.GetCharacter(place, CharacterField::PreciseX) / 2;
+    case 1: return h.GetCharacter(place, CharacterField::PreciseY) / 2;
+    case 2: return h.GetCharacter(place, CharacterField::PreciseX);
+    case 3: return h.GetCharacter(place, CharacterField::PreciseY);
+    default: return h.GetCharacter(place, CharacterField::Height);
   }
 }
 
-void WriteCharacter(Runtime& rt, int32_t id, int32_t value) {
+void WriteCharacter(VariableSpace& vs, int32_t id, int32_t value) {
   int k = id % 10;
   if (k > 4) return;
-  int place = CharacterPlace(rt, id);
+  int place = CharacterPlace(vs, id);
   if (place == -1) return;
-  VariableHooks& h = *rt.variableHooks;
+  VariableHooks& h = *vs.hooks;
   // Doubling wraps like the 32-bit field it lands in.
   int32_t doubled = static_cast<int32_t>(static_cast<uint32_t>(value) * 2u);
   switch (k) {
-    case 0: h.SetCharacter(rt, place, CharacterField::PreciseX, doubled); break;
-    case 1: h.SetCharacter(rt, place, CharacterField::PreciseY, doubled); break;
-    case 2: h.SetCharacter(rt, place, CharacterField::PreciseX, value); break;
-    case 3: h.SetCharacter(rt, place, CharacterField::PreciseY, value); break;
-    default: h.SetCharacter(rt, place, CharacterField::Height, value); break;
+    case 0: h.SetCharacter(place, CharacterField::PreciseX, doubled); break;
+    case 1: h.SetCharacter(place, CharacterField::PreciseY, doubled); break;
+    case 2: h.SetCharacter(place, CharacterField::PreciseX, value); break;
+    case 3: h.SetCharacter(place, CharacterField::PreciseY, value); break;
+    default: h.SetCharacter(place, CharacterField::Height, value); break;
   }
 }
 

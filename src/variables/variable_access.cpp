@@ -7,7 +7,8 @@
 
 #include "data/game_text_format.h"
 #include "platform/text.h"
-#include "runtime/runtime.h"
+#include "platform/reporter.h"
+#include "variables/variable_space.h"
 #include "variables/variable_internal.h"
 
 namespace lantern {
@@ -29,14 +30,14 @@ void GrowTo(std::vector<T>& v, size_t index) {
 // to the current map when the override was unset) and resets it.
 struct MapChoice {
   int32_t map;
-  int32_t Resolve(const Runtime& rt) const {
+  int32_t Resolve(const VariableSpace& vs) const {
     if (map >= 0) return map;
-    return rt.variableHooks ? rt.variableHooks->CurrentMap(rt) : 0;
+    return vs.Hooks().CurrentMap();
   }
 };
-MapChoice TakeOverride(Runtime& rt) {
-  MapChoice c{rt.variables.mapOverride};
-  rt.variables.mapOverride = -1;
+MapChoice TakeOverride(VariableSpace& vs) {
+  MapChoice c{vs.store.mapOverride};
+  vs.store.mapOverride = -1;
   return c;
 }
 
@@ -66,24 +67,24 @@ void WriteMapSelf(VariableStore& s, int32_t map, int32_t id, int32_t value) {
 
 bool IsCommonStringSlot(int32_t slot) { return slot >= 5 && slot <= 9; }
 
-uint32_t ClockMillis(Runtime& rt) { return rt.kit.clock ? rt.kit.clock->Millis() : 0; }
+uint32_t ClockMillis(VariableSpace& vs) { return vs.Hooks().ClockMillis(); }
 
 }  // namespace
 
-int32_t ReadInt(Runtime& rt, int32_t id, Database* altChangeable) {
-  MapChoice map = TakeOverride(rt);
-  VariableStore& s = rt.variables;
+int32_t ReadInt(VariableSpace& vs, int32_t id, Database* altChangeable) {
+  MapChoice map = TakeOverride(vs);
+  VariableStore& s = vs.store;
   if (In(id, 2000000, 2999999)) {
     uint32_t set = static_cast<uint32_t>(id - 2000000) / 100000, i = static_cast<uint32_t>(id) % 100000;
     if (set >= s.sets.size() || i >= s.sets[set].size()) return 0;
     return s.sets[set][i];
   }
   if (In(id, 1500000, 1599999)) {
-    NoticeWithLocation(rt, RetiredReadText());
+    NoticeWithLocation(vs, RetiredReadText());
     return 0;
   }
   if (id < 1000000) return id;
-  if (In(id, 1000000, 1499999)) return ReadMapSelf(s, map.Resolve(rt), id);
+  if (In(id, 1000000, 1499999)) return ReadMapSelf(s, map.Resolve(vs), id);
   if (In(id, 15000000, 15999999)) {
     int32_t c = (id % 1000000) / 100, n = id % 100;
     if (IsCommonStringSlot(n) || static_cast<size_t>(c) >= s.commonSelfInts.size()) return 0;
@@ -91,30 +92,30 @@ int32_t ReadInt(Runtime& rt, int32_t id, Database* altChangeable) {
     return static_cast<size_t>(n) < slots.size() ? slots[n] : 0;
   }
   if (In(id, 3000000, 3999999)) {
-    NoticeWithLocation(rt, FormatGameText(LANTERN_SJIS("「変数」呼び出し時の呼び出しIDが不適切です => ID %d"), id));
+    NoticeWithLocation(vs, FormatGameText(LANTERN_SJIS("「変数」呼び出し時の呼び出しIDが不適切です => ID %d"), id));
     return -1;
   }
   if (In(id, 8000000, 8999999)) {
     uint32_t n = static_cast<uint32_t>(id % 8000000);
-    uint32_t state = rt.random(GameRandom::kAdvance, 0, ClockMillis(rt));
+    uint32_t state = vs.random(GameRandom::kAdvance, 0, ClockMillis(vs));
     return static_cast<int32_t>(state % (n + 1));
   }
-  if (In(id, 9000000, 9099999)) return ReadSystemVariable(rt, id % 1000000);
-  if (In(id, 9100000, 9189999)) return ReadCharacter(rt, id);
-  if (IsDatabaseId(id)) return ReadDatabaseInt(rt, id, altChangeable);
+  if (In(id, 9000000, 9099999)) return ReadSystemVariable(vs, id % 1000000);
+  if (In(id, 9100000, 9189999)) return ReadCharacter(vs, id);
+  if (IsDatabaseId(id)) return ReadDatabaseInt(vs, id, altChangeable);
   return 0;
 }
 
-std::string ReadString(Runtime& rt, int32_t id, Database* altChangeable) {
+std::string ReadString(VariableSpace& vs, int32_t id, Database* altChangeable) {
   // String reads leave the map override alone: no string lives in a
   // map-event self variable.
-  const VariableStore& s = rt.variables;
+  const VariableStore& s = vs.store;
   if (In(id, 3000000, 3999999)) {
     size_t i = static_cast<size_t>(id % 1000000);
     return i < s.strings.size() ? s.strings[i] : std::string();
   }
   if (In(id, 1500000, 1599999)) {
-    NoticeWithLocation(rt, RetiredReadText());
+    NoticeWithLocation(vs, RetiredReadText());
     return std::string(kErrorText);
   }
   if (In(id, 15000000, 15999999)) {
@@ -124,14 +125,14 @@ std::string ReadString(Runtime& rt, int32_t id, Database* altChangeable) {
     const auto& slots = s.commonSelfStrings[c];
     return static_cast<size_t>(n - 5) < slots.size() ? slots[n - 5] : std::string();
   }
-  if (In(id, 9900000, 9999999)) return ReadSystemString(rt, id % 100000);
-  if (IsDatabaseId(id)) return ReadDatabaseString(rt, id, altChangeable);
+  if (In(id, 9900000, 9999999)) return ReadSystemString(vs, id % 100000);
+  if (IsDatabaseId(id)) return ReadDatabaseString(vs, id, altChangeable);
   return std::string(kErrorText);
 }
 
-void WriteInt(Runtime& rt, int32_t id, int32_t value) {
-  MapChoice map = TakeOverride(rt);
-  VariableStore& s = rt.variables;
+void WriteInt(VariableSpace& vs, int32_t id, int32_t value) {
+  MapChoice map = TakeOverride(vs);
+  VariableStore& s = vs.store;
   if (In(id, 2000000, 2999999)) {
     uint32_t set = static_cast<uint32_t>(id - 2000000) / 100000, i = static_cast<uint32_t>(id) % 100000;
     GrowTo(s.sets, set);
@@ -140,18 +141,18 @@ void WriteInt(Runtime& rt, int32_t id, int32_t value) {
     return;
   }
   if (In(id, 1500000, 1599999)) {
-    NoticeWithLocation(rt, LANTERN_SJIS("格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です、格納できません"));
+    NoticeWithLocation(vs, LANTERN_SJIS("格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です、格納できません"));
     return;
   }
   if (id < 1000000) {
-    NoticeWithLocation(rt, FormatGameText(LANTERN_SJIS("格納先IDが1000000未満です => %d"), id));
+    NoticeWithLocation(vs, FormatGameText(LANTERN_SJIS("格納先IDが1000000未満です => %d"), id));
     return;
   }
-  if (In(id, 1000000, 1499999)) return WriteMapSelf(s, map.Resolve(rt), id, value);
+  if (In(id, 1000000, 1499999)) return WriteMapSelf(s, map.Resolve(vs), id, value);
   if (In(id, 15000000, 15999999)) {
     int32_t c = (id % 1000000) / 100, n = id % 100;
     if (IsCommonStringSlot(n)) {
-      NoticePlain(rt, LANTERN_SJIS("整数をコモンセルフの文字列域に代入しようとしました"));
+      NoticePlain(vs, LANTERN_SJIS("整数をコモンセルフの文字列域に代入しようとしました"));
       return;
     }
     GrowTo(s.commonSelfInts, c);
@@ -159,21 +160,21 @@ void WriteInt(Runtime& rt, int32_t id, int32_t value) {
     s.commonSelfInts[c][n] = value;
     return;
   }
-  if (In(id, 9000000, 9099999)) return WriteSystemVariable(rt, id % 1000000, value);
-  if (In(id, 9100000, 9189999)) return WriteCharacter(rt, id, value);
-  if (In(id, 1100000000, 1199999999)) return WriteDatabaseInt(rt, id, value);
-  IntWriteError(rt, id, value);
+  if (In(id, 9000000, 9099999)) return WriteSystemVariable(vs, id % 1000000, value);
+  if (In(id, 9100000, 9189999)) return WriteCharacter(vs, id, value);
+  if (In(id, 1100000000, 1199999999)) return WriteDatabaseInt(vs, id, value);
+  IntWriteError(vs, id, value);
 }
 
-void WriteString(Runtime& rt, int32_t id, std::string_view value) {
+void WriteString(VariableSpace& vs, int32_t id, std::string_view value) {
   if (value.size() > kMaxStringBytes) [[unlikely]] {
     // A script that keeps appending a string to itself would otherwise
     // double it until memory runs out.
-    NoticeWithLocation(rt, LANTERN_SJIS("エラー：文字列が長すぎるため、16MBで切り詰めました"));
+    NoticeWithLocation(vs, LANTERN_SJIS("エラー：文字列が長すぎるため、16MBで切り詰めました"));
     value = SjisPrefix(value, kMaxStringBytes);
   }
-  TakeOverride(rt);
-  VariableStore& s = rt.variables;
+  TakeOverride(vs);
+  VariableStore& s = vs.store;
   if (In(id, 3000000, 3999999)) {
     size_t i = static_cast<size_t>(id % 1000000);
     GrowTo(s.strings, i);
@@ -181,13 +182,13 @@ void WriteString(Runtime& rt, int32_t id, std::string_view value) {
     return;
   }
   if (In(id, 1500000, 1599999)) {
-    NoticeWithLocation(rt, LANTERN_SJIS("格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です､格納できません"));
+    NoticeWithLocation(vs, LANTERN_SJIS("格納先IDが1500000～1600000[旧ｺﾓﾝｲﾍﾞﾝﾄｾﾙﾌ変数指定]です､格納できません"));
     return;
   }
   if (In(id, 15000000, 15999999)) {
     int32_t c = (id % 1000000) / 100, n = id % 100;
     if (!IsCommonStringSlot(n)) {
-      NoticeWithLocation(rt, LANTERN_SJIS("文字列をコモンセルフの整数域に代入しようとしました"));
+      NoticeWithLocation(vs, LANTERN_SJIS("文字列をコモンセルフの整数域に代入しようとしました"));
       return;
     }
     GrowTo(s.commonSelfStrings, c);
@@ -195,32 +196,32 @@ void WriteString(Runtime& rt, int32_t id, std::string_view value) {
     s.commonSelfStrings[c][n - 5].assign(value);
     return;
   }
-  if (In(id, 1100000000, 1199999999)) return WriteDatabaseString(rt, id, value);
-  StringWriteError(rt, id, value);
+  if (In(id, 1100000000, 1199999999)) return WriteDatabaseString(vs, id, value);
+  StringWriteError(vs, id, value);
 }
 
-void SetMapOverride(Runtime& rt, int32_t mapNumber) { rt.variables.mapOverride = mapNumber; }
+void SetMapOverride(VariableSpace& vs, int32_t mapNumber) { vs.store.mapOverride = mapNumber; }
 
 // ---- notices -----------------------------------------------------------------
 
-void NoticeWithLocation(Runtime& rt, const std::string& line1) {
-  if (!rt.reporter) return;
-  std::string line2 = rt.variableHooks ? rt.variableHooks->LocationLine(rt) : std::string();
-  rt.reporter->ErrorNotice(line1, line2);
+void NoticeWithLocation(VariableSpace& vs, const std::string& line1) {
+  if (!vs.reporter) return;
+  std::string line2 = vs.Hooks().LocationLine();
+  vs.reporter->ErrorNotice(line1, line2);
 }
 
-void NoticePlain(Runtime& rt, const std::string& line1) {
-  if (rt.reporter) rt.reporter->ErrorNotice(line1, {});
+void NoticePlain(VariableSpace& vs, const std::string& line1) {
+  if (vs.reporter) vs.reporter->ErrorNotice(line1, {});
 }
 
-void IntWriteError(Runtime& rt, int32_t id, int32_t value) {
-  NoticeWithLocation(rt, FormatGameText(LANTERN_SJIS("格納先 %d 代入値 %d  変数処理:エラー、代入できません"), id, value));
+void IntWriteError(VariableSpace& vs, int32_t id, int32_t value) {
+  NoticeWithLocation(vs, FormatGameText(LANTERN_SJIS("格納先 %d 代入値 %d  変数処理:エラー、代入できません"), id, value));
 }
 
-void StringWriteError(Runtime& rt, int32_t id, std::string_view value) {
+void StringWriteError(VariableSpace& vs, int32_t id, std::string_view value) {
   std::string text(value);
   NoticeWithLocation(
-      rt, FormatGameText(LANTERN_SJIS("格納先 %d 代入値「%s」  文字列操作：「文字列」を格納すべき場所に「変数」を代入しようとしました"),
+      vs, FormatGameText(LANTERN_SJIS("格納先 %d 代入値「%s」  文字列操作：「文字列」を格納すべき場所に「変数」を代入しようとしました"),
                          id, text.c_str()));
 }
 

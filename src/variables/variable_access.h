@@ -19,7 +19,7 @@
 
 namespace lantern {
 
-struct Runtime;
+struct VariableSpace;
 struct Database;
 
 // The fallback text of string reads that have no string behind them.
@@ -27,19 +27,19 @@ inline constexpr std::string_view kErrorText = "<<ERROR>>";
 
 // Integer read. `altChangeable`, when given, serves changeable-database reads
 // instead of the live database, and nothing is grown.
-int32_t ReadInt(Runtime& rt, int32_t id, Database* altChangeable = nullptr);
+int32_t ReadInt(VariableSpace& vs, int32_t id, Database* altChangeable = nullptr);
 
 // String read (Shift-JIS bytes). Leaves the map override untouched.
-std::string ReadString(Runtime& rt, int32_t id, Database* altChangeable = nullptr);
+std::string ReadString(VariableSpace& vs, int32_t id, Database* altChangeable = nullptr);
 
-void WriteInt(Runtime& rt, int32_t id, int32_t value);
+void WriteInt(VariableSpace& vs, int32_t id, int32_t value);
 // Longest string a write stores (16 MiB); a longer one is cut at a whole
 // character with a notice.
 inline constexpr size_t kMaxStringBytes = size_t{16} << 20;
-void WriteString(Runtime& rt, int32_t id, std::string_view value);
+void WriteString(VariableSpace& vs, int32_t id, std::string_view value);
 
 // Sets the one-shot map override for the next map-event self-variable access.
-void SetMapOverride(Runtime& rt, int32_t mapNumber);
+void SetMapOverride(VariableSpace& vs, int32_t mapNumber);
 
 // The running event of an interpreter, for the relative numbers
 // 1100000–1199999 (self variable of the running map event), 1600000–1699999
@@ -59,10 +59,10 @@ int32_t RewriteRelative(int32_t id, const EventContext& ctx, AccessKind kind);
 // The interpreter's forms: a number below 1000000 is returned at once by the
 // integer read; otherwise the number is rewritten, the map override set to
 // `ctx.mapNumber` and the store called.
-int32_t ReadIntAs(Runtime& rt, const EventContext& ctx, int32_t id);
-std::string ReadStringAs(Runtime& rt, const EventContext& ctx, int32_t id);
-void WriteIntAs(Runtime& rt, const EventContext& ctx, int32_t id, int32_t value);
-void WriteStringAs(Runtime& rt, const EventContext& ctx, int32_t id, std::string_view value);
+int32_t ReadIntAs(VariableSpace& vs, const EventContext& ctx, int32_t id);
+std::string ReadStringAs(VariableSpace& vs, const EventContext& ctx, int32_t id);
+void WriteIntAs(VariableSpace& vs, const EventContext& ctx, int32_t id, int32_t value);
+void WriteStringAs(VariableSpace& vs, const EventContext& ctx, int32_t id, std::string_view value);
 
 // True for the system variable numbers 0–99 that have an entry (a read of
 // any other number gives -1).

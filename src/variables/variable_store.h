@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/kit.h"
+
 namespace lantern {
 
-struct Runtime;
 class ByteReader;
+struct VariableSpace;
 
 // Script-owned areas. Plain data: copied whole for saves and snapshots;
 // reset with `store = VariableStore{}`.
@@ -100,34 +102,47 @@ EngineValues DefaultEngineValues(int tileSize);
 // Fields of a character that the variable space reads and writes.
 enum class CharacterField { PreciseX, PreciseY, Height };
 
-// What the variable space needs from the subsystems that own the map, the
-// characters, the key configuration and the running interpreter. The
-// defaults describe "no map loaded" and read what the runtime's records show
-// directly; the runtime installs a subclass (`Runtime::variableHooks`, may be
-// null: then the defaults apply).
+// What the variable space needs from the floors above it: the map, the
+// characters, the key configuration, the running interpreter, the clock and
+// the input devices. The defaults describe "no map loaded, nothing attached";
+// the runtime installs a subclass that answers from its records
+// (`Runtime::variableHooks`, may be null: then the defaults apply).
 class VariableHooks {
  public:
   virtual ~VariableHooks() = default;
   // The current map number (while a map change is pending, the map being entered).
-  virtual int32_t CurrentMap(const Runtime&) { return 0; }
+  virtual int32_t CurrentMap() { return 0; }
   // True while the main interpreter runs an event (system variable 13).
-  virtual bool MainEventRunning(const Runtime& rt);
+  virtual bool MainEventRunning() { return false; }
   // Second line of script error notices: the main interpreter's location.
-  virtual std::string LocationLine(const Runtime&) { return {}; }
+  virtual std::string LocationLine() { return {}; }
   // Place of map event `eventNumber` in the current map's character list, or -1.
-  virtual int FindMapEvent(Runtime&, int32_t eventNumber) { return -1; }
+  virtual int FindMapEvent(int32_t eventNumber) { return -1; }
   // Character fields by place in the character list, or kPlayer.
-  virtual int32_t GetCharacter(Runtime&, int place, CharacterField) { return 0; }
-  virtual void SetCharacter(Runtime&, int place, CharacterField, int32_t value) {}
+  virtual int32_t GetCharacter(int place, CharacterField) { return 0; }
+  virtual void SetCharacter(int place, CharacterField, int32_t value) {}
   // Image file name of the player (0) or follower 1–5; empty when there is none.
-  virtual std::string CharacterImage(Runtime&, int follower) { return {}; }
-  // The key configuration `rt.keyConfig` (system variables 52–57, system
-  // strings 1–6): assigning a keyboard code (100–255) or pad code (301–308)
-  // to button 0–2 with the configuration's swap and range rules, and the
-  // Shift-JIS name of the assigned key. The defaults ignore the assignment
-  // and have no names (RuntimeVariableHooks provides both).
-  virtual void SetButtonKey(Runtime&, int button, int32_t code, bool keyboard) {}
-  virtual std::string GetButtonKeyName(Runtime&, int button, bool keyboard) { return {}; }
+  virtual std::string CharacterImage(int follower) { return {}; }
+  // The key configuration (system variables 52–57, system strings 1–6):
+  // the code assigned to button 0–2 (keyboard 100–255, pad 301–308, 0 none),
+  // assigning a code with the configuration's swap and range rules, and the
+  // Shift-JIS name of the assigned key.
+  virtual int32_t ButtonKey(int button, bool keyboard) { return 0; }
+  virtual void SetButtonKey(int button, int32_t code, bool keyboard) {}
+  virtual std::string GetButtonKeyName(int button, bool keyboard) { return {}; }
+  // The millisecond clock that seeds the random generator.
+  virtual uint32_t ClockMillis() { return 0; }
+  // Internal frames per second (system variable 31).
+  virtual int32_t InternalFps() { return 0; }
+  // The game's tile size (system variable 84 tells 32 from 16).
+  virtual int32_t TileSize() { return 32; }
+  // The launch settings' software-mode flag (system variable 85).
+  virtual bool SoftMode() { return false; }
+  // Local date and time (system variables 77–82).
+  virtual DateTime Now() { return {}; }
+  // The mouse, moved and shown by system variables 71, 72 and 74.
+  virtual void WarpMouse(int32_t x, int32_t y) {}
+  virtual void SetMouseVisible(bool visible) {}
   static constexpr int kPlayer = -2;
 };
 
@@ -135,14 +150,14 @@ class VariableHooks {
 void ClearStore(VariableStore& store);
 
 // Appends the store in save-file byte form: the random generator state
-// (`rt.random` read without advancing) first, then map self variables,
+// (`vs.random` read without advancing) first, then map self variables,
 // variable sets, string variables and the common-event self areas.
-void SaveStore(Runtime& rt, const VariableStore& store, std::string& out);
+void SaveStore(VariableSpace& vs, const VariableStore& store, std::string& out);
 
 // Reads a store written by SaveStore into `store` (replacing it) from the
 // cursor. Every count and length is checked against the data left; a
 // truncated block or a negative count returns false (the cursor's error flag
-// is set on a short read). `restoreRandom` sets `rt.random` to the saved state.
-bool LoadStore(Runtime& rt, VariableStore& store, ByteReader& in, bool restoreRandom);
+// is set on a short read). `restoreRandom` sets `vs.random` to the saved state.
+bool LoadStore(VariableSpace& vs, VariableStore& store, ByteReader& in, bool restoreRandom);
 
 }  // namespace lantern

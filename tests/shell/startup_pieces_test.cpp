@@ -4,7 +4,7 @@
 
 #include "shell/command_line.h"
 #include "shell/error_notice.h"
-#include "shell/game_random.h"
+#include "variables/game_random.h"
 #include "runtime/runtime.h"
 
 namespace lantern {

@@ -65,8 +65,8 @@ class ScriptGame {
   std::vector<std::string> NoticeLines() const;
 
   RecordingReporter reporter;
-  InterpreterVariableHooks variableHooks;  // error notices get the location line
   Runtime rt;
+  InterpreterVariableHooks variableHooks{rt};  // error notices get the location line
 };
 
 // ---- definitions (header-only: only interpreter-level tests include this) ----

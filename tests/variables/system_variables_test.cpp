@@ -146,16 +146,17 @@ TEST(SystemVariables, CalendarArithmetic) {
 
 TEST(SystemVariables, KeyConfigurationGoesThroughTheHooks) {
   struct KeyHooks : testing::FakeHooks {
+    using FakeHooks::FakeHooks;
     std::vector<std::tuple<int, int32_t, bool>> assigned;
-    void SetButtonKey(Runtime&, int button, int32_t code, bool keyboard) override {
+    void SetButtonKey(int button, int32_t code, bool keyboard) override {
       assigned.emplace_back(button, code, keyboard);
     }
-    std::string GetButtonKeyName(Runtime&, int button, bool keyboard) override {
+    std::string GetButtonKeyName(int button, bool keyboard) override {
       return (keyboard ? "key" : "pad") + std::to_string(button);
     }
   };
   VarFixture f;
-  KeyHooks hooks;
+  KeyHooks hooks{f.rt};
   f.rt.variableHooks = &hooks;
   WriteInt(f.rt, Sys(52), 145);
   WriteInt(f.rt, Sys(57), 308);

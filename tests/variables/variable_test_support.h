@@ -1,5 +1,5 @@
 // A runtime for variable-space tests: a recording reporter and hooks that
-// stand in for the map (a current map, a character list) and the
+// answer from the runtime's records but stand in for the map (a current map, a character list) and the
 // interpreter's location line.
 #pragma once
 
@@ -17,29 +17,30 @@ struct FakeCharacter {
   int32_t preciseX = 0, preciseY = 0, height = 0;
 };
 
-class FakeHooks : public VariableHooks {
+class FakeHooks : public RuntimeVariableHooks {
  public:
+  using RuntimeVariableHooks::RuntimeVariableHooks;
   int32_t currentMap = 0;
   std::map<int32_t, int> eventPlaces;  // map-event number -> place
   std::map<int, FakeCharacter> characters;  // place (or kPlayer) -> fields
   std::map<int, std::string> images;
   std::string location = "LOC";
 
-  int32_t CurrentMap(const Runtime&) override { return currentMap; }
-  std::string LocationLine(const Runtime&) override { return location; }
-  int FindMapEvent(Runtime&, int32_t e) override {
+  int32_t CurrentMap() override { return currentMap; }
+  std::string LocationLine() override { return location; }
+  int FindMapEvent(int32_t e) override {
     auto it = eventPlaces.find(e);
     return it == eventPlaces.end() ? -1 : it->second;
   }
-  int32_t GetCharacter(Runtime&, int place, CharacterField f) override {
+  int32_t GetCharacter(int place, CharacterField f) override {
     const FakeCharacter& c = characters[place];
     return f == CharacterField::PreciseX ? c.preciseX : f == CharacterField::PreciseY ? c.preciseY : c.height;
   }
-  void SetCharacter(Runtime&, int place, CharacterField f, int32_t v) override {
+  void SetCharacter(int place, CharacterField f, int32_t v) override {
     FakeCharacter& c = characters[place];
     (f == CharacterField::PreciseX ? c.preciseX : f == CharacterField::PreciseY ? c.preciseY : c.height) = v;
   }
-  std::string CharacterImage(Runtime&, int follower) override {
+  std::string CharacterImage(int follower) override {
     auto it = images.find(follower);
     return it == images.end() ? std::string() : it->second;
   }
@@ -62,8 +63,8 @@ inline void AddTestType(Database& db, int32_t entries) {
 // Owns the runtime with its reporter and hooks wired in.
 struct VarFixture {
   RecordingReporter reporter;
-  FakeHooks hooks;
   Runtime rt;
+  FakeHooks hooks{rt};
   VarFixture() {
     rt.reporter = &reporter;
     rt.variableHooks = &hooks;
