@@ -76,6 +76,9 @@ struct InterpreterRecord {
   bool callDepthNoticeShown = false;
   /// A player text entry waiting to be finished by an interpreter's turn.
   PendingTextEntry textEntry;
+  /// Current music and background sound numbers (-1 none); saved with the game.
+  int32_t musicNumber = -1;
+  int32_t backgroundSoundNumber = -1;
 };
 
 /// One holder per common event of trigger kind 2 or 3 on the current map.

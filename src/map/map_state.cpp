@@ -6,6 +6,7 @@
 #include "data/database.h"
 #include "interpreter/interpreter.h"
 #include "platform/text.h"
+#include "presentation/sound/sound.h"
 #include "runtime/runtime.h"
 
 namespace lantern {
@@ -91,6 +92,7 @@ void ChangeMap(Runtime& rt) {
   if (to.map != map.mapNumber) {
     LoadMap(rt, to.map);
     if (rt.frame.runState != 1) return;
+    OnMapChange(rt, to.map);
   }
   PlaceCharacter(rt, rt.player, to.x, to.y);
   CenterCamera(rt, to.x, to.y);

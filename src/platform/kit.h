@@ -25,6 +25,8 @@ DateTime AddSeconds(const DateTime& start, int64_t seconds);
 /// The wall clock's local date and time.
 DateTime WallClockDateTime();
 
+class Mixer;
+
 class Clock {
  public:
   virtual ~Clock() = default;
@@ -107,6 +109,18 @@ class TextEntry {
   virtual void Draw(Surface& frame) {}
 };
 
+// The audio output: plays what the mixer mixes.
+class AudioDevice {
+ public:
+  virtual ~AudioDevice() = default;
+  // Starts pulling samples from `mixer`; null stops. A device that cannot
+  // open any output says why once on standard error and plays nothing.
+  virtual void Attach(Mixer* mixer) = 0;
+  // Called once per logic frame of `sixtieths` sixtieths of a second. A
+  // device without output moves the mixer's voices by that time itself.
+  virtual void OnLogicFrame(Mixer& mixer, int sixtieths) = 0;
+};
+
 // One backend: the set of kit interfaces it implements.
 struct Kit {
   Clock* clock = nullptr;
@@ -115,6 +129,7 @@ struct Kit {
   Dialogs* dialogs = nullptr;
   TextEntry* textEntry = nullptr;
   bool headless = false;
+  AudioDevice* audio = nullptr;
 };
 
 /// The date and time of the kit's clock; without a clock (tests), the fixed

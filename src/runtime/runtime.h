@@ -22,6 +22,7 @@
 #include "platform/fonts/font_system.h"
 #include "platform/render/renderer.h"
 #include "platform/kit.h"
+#include "platform/audio/mixer.h"
 #include "platform/reporter.h"
 #include "shell/frame_pacer.h"
 #include "shell/function_keys.h"
@@ -33,6 +34,7 @@
 #include "shell/screen_effects.h"
 #include "shell/system_state.h"
 #include "interpreter/interpreter.h"
+#include "presentation/sound/sound_state.h"
 #include "variables/variable_space.h"
 #include "variables/variable_store.h"
 
@@ -68,6 +70,8 @@ struct Runtime {
   InputReplay* inputReplay = nullptr;   // records or plays back each frame's input
   FunctionKeyMemory functionKeys;       // F4 window size, F5 level
   FrameClock frameClock;                // internal frames per second, play-time base
+  Mixer mixer;                          // every loaded sound and its plays
+  SoundLog soundLog;                    // what reached playback this run (state dump)
 
   // ---- per game cycle (replaced by fresh defaults at every cycle) --------
   SystemState system;
@@ -82,6 +86,7 @@ struct Runtime {
   InputState input;                  // logical input, refreshed once per frame
   KeyConfig keyConfig;               // buttons 1-3: keyboard key and pad button
   ScreenEffects screenEffects;       // screen tint and flash
+  SoundState sound;                  // loaded sounds, fades, effect queue; ResetSound(rt)
 
   // ---- per map ------------------------------------------------------------
   ParallelCommonEvents parallelCommonEvents;  // SetUpParallelCommonEvents(rt) on map load

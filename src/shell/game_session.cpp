@@ -5,6 +5,7 @@
 #include "data/game_info.h"
 #include "interpreter/common_events.h"
 #include "platform/text.h"
+#include "presentation/sound/sound.h"
 #include "shell/frame_pacer.h"
 #include "shell/game_fonts.h"
 #include "runtime/runtime.h"
@@ -79,6 +80,7 @@ std::optional<int> BeginGameCycle(Runtime& rt, bool firstCycle) {
   if (!firstCycle) {
     if (auto fatal = LoadGameData(rt)) return fatal;
   }
+  ResetSound(rt);
   rt.system = SystemState{};
   rt.system.osPlatform = rt.osPlatform;
   if (rt.testPlay) rt.system.titleBarMode = 1;
@@ -131,6 +133,7 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
     return -1;
   }
   WriteLaunchSettings(rt.files, rt.launchSettings, 0, rt.launchSettings.softMode, 0);
+  if (rt.kit.audio) rt.kit.audio->Attach(&rt.mixer);
   rt.archives = UseArchives(rt.files, "zarn", rt.gameInfo.ArchiveKey());
 
   int exitStatus = 0;
@@ -157,6 +160,7 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
 
   if (rt.fatalExitStatus) exitStatus = rt.fatalExitStatus;
   // Shutdown.
+  if (rt.kit.audio) rt.kit.audio->Attach(nullptr);
   WriteLaunchSettings(rt.files, rt.launchSettings, 0, rt.launchSettings.softMode, rt.engine.frameSkipLevel);
   rt.fonts.UnregisterAll();
   return exitStatus;

@@ -4,6 +4,7 @@
 #include "interpreter/interpreter.h"
 #include "map/map_state.h"
 #include "platform/text.h"
+#include "presentation/sound/sound.h"
 #include "shell/function_keys.h"
 #include "shell/input_state.h"
 #include "runtime/runtime.h"
@@ -70,6 +71,7 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   if (rt.frame.restarted) {
     rt.frame.restarted = false;
     rt.frame.frameAbort = false;
+    RestartRememberedSound(rt);
   }
   if (rt.frame.pageRefreshRequested) {
     rt.map.refreshPages = true;
@@ -80,6 +82,7 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   if (rt.frame.frameAbort || rt.frame.restarted) return;
   scene.logicTimes[0] = static_cast<int>(Now(rt) - static_cast<uint32_t>(scene.logicTimes[0]));
   if (rt.map.transfer.requested) ChangeMap(rt);
+  UpdateSound(rt);
   UpdateScreenEffects(rt.screenEffects, rt.frameDivider);
 
   bool draw = scene.pacer.DecideDraw(FramePacer::DrawRatio(rt.engine.frameSkipLevel), ReplaySpeed::Normal,
@@ -105,6 +108,7 @@ void RunFrameLoop(Runtime& rt, Scene& scene) {
     for (size_t i = scene.logicTimes.size() - 1; i > 0; --i) scene.logicTimes[i] = scene.logicTimes[i - 1];
     scene.logicTimes[0] = static_cast<int>(Now(rt));
 
+    rt.soundLog.frame = scene.framesRun;
     UpdateFrame(rt, scene);
     ++scene.framesRun;
 

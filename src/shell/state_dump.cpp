@@ -67,6 +67,25 @@ json MapSelfVariables(const VariableStore& store) {
   return maps;
 }
 
+const char* const kSoundKindNames[] = {"music", "backgroundSound", "effect"};
+const char* const kSoundActionNames[] = {"play", "stop", "fade", "preload", "release"};
+
+json Sound(const Runtime& rt) {
+  json log = json::array();
+  for (const SoundLogEntry& e : rt.soundLog.entries) {
+    log.push_back({{"frame", e.frame},
+                   {"kind", kSoundKindNames[e.kind]},
+                   {"action", kSoundActionNames[e.action]},
+                   {"number", e.number},
+                   {"file", SjisToUtf8(e.file)},
+                   {"volume", e.volume},
+                   {"pitch", e.pitch}});
+  }
+  return {{"music", rt.interpreter.musicNumber},
+          {"backgroundSound", rt.interpreter.backgroundSoundNumber},
+          {"log", log}};
+}
+
 }  // namespace
 
 std::string StateDumpJson(Runtime& rt, const Scene& scene, const RuntimeReporter& reporter) {
@@ -97,6 +116,7 @@ std::string StateDumpJson(Runtime& rt, const Scene& scene, const RuntimeReporter
   d["commonEventSelf"] = SelfVariables(rt.variables);
   d["mapEventSelf"] = MapSelfVariables(rt.variables);
   d["changeableDatabase"] = ChangeableDatabase(rt.databases.changeable);
+  d["sound"] = Sound(rt);
   d["notices"] = Pairs(reporter.Notices());
   d["messageBoxes"] = Pairs(reporter.MessageBoxes());
   // The store keeps the first ones of the run.

@@ -42,7 +42,11 @@ std::string DiagnosticLine(std::string_view kind, std::string_view aUtf8, std::s
 
 HeadlessKit::HeadlessKit() : sink_(PrintToStderr) {}
 
-Kit HeadlessKit::Interfaces() { return Kit{this, this, this, this, this, /*headless=*/true}; }
+Kit HeadlessKit::Interfaces() {
+  Kit kit{this, this, this, this, this, /*headless=*/true};
+  kit.audio = &audio_;
+  return kit;
+}
 
 bool HeadlessKit::LoadInputScript(const std::filesystem::path& path, std::string& error) {
   std::error_code ec;

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/headless/null_audio.h"
 #include "platform/headless/input_script.h"
 #include "platform/kit.h"
 
@@ -88,6 +89,7 @@ class HeadlessKit final : public Clock,
   const ScriptEvent* NextEntryAnswer() const;
 
   std::function<void(std::string_view)> sink_;
+  NullAudioDevice audio_;
   uint32_t now_ = 0;
   uint64_t elapsedMs_ = 0;  // like now_, without the wrap
   int64_t frame_ = -1;

@@ -77,7 +77,11 @@ SdlKitImpl::~SdlKitImpl() {
   if (videoStarted_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-Kit SdlKitImpl::Interfaces() { return Kit{this, this, this, this, this, /*headless=*/false}; }
+Kit SdlKitImpl::Interfaces() {
+  Kit kit{this, this, this, this, this, /*headless=*/false};
+  kit.audio = &audio_;
+  return kit;
+}
 
 void SdlKitImpl::Wait(int ms) {
   Uint32 start = SDL_GetTicks();

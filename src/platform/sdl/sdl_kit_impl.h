@@ -9,6 +9,7 @@
 
 #include "platform/fonts/font_system.h"
 #include "platform/screen_fit.h"
+#include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_kit.h"
 
 namespace lantern::sdl_detail {
@@ -57,6 +58,8 @@ class SdlKitImpl final : public SdlKit,
   void Draw(Surface& frame) override;
 
  private:
+  SdlAudioDevice audio_;
+
   void PollEvents();
   void HandleEvent(const SDL_Event& e);
   // Input side of an event (sdl_input.cpp); true when the event was taken.

@@ -1,0 +1,71 @@
+// The sound mixer: decoded sounds behind integer handles, the voices that
+// play them, and the mixing of all voices into 44.1 kHz stereo. Every call is
+// safe to make while an audio device pulls samples on its own thread.
+//
+// A device either pulls mixed samples (`Mix`, the SDL device) or, without
+// any output, only moves the voices on (`Advance`, the headless device), so
+// that positions, lengths and "is it playing" are the same in both.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace lantern {
+
+class SoundStream;
+
+inline constexpr int kMixRate = 44100;
+
+class Mixer {
+ public:
+  Mixer();
+  ~Mixer();
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+  /// Takes a decoded or streaming sound; returns its handle (1 or more).
+  /// With `buffers` above 1 the sound is decoded in full and up to that many
+  /// plays of it overlap; a stream keeps one play at a time.
+  int Create(std::unique_ptr<SoundStream> stream, int buffers);
+  /// Stops and forgets the sound; unknown handles are ignored.
+  void Delete(int handle);
+  /// Deletes every sound.
+  void DeleteAll();
+  bool Exists(int handle) const;
+  /// How many sounds exist.
+  int Count() const;
+
+  /// Plays the sound: looping (from the loop start at each end) or once.
+  /// `fromStart` false resumes at the current position. A sound with several
+  /// buffers starts a further overlapping play while buffers are free.
+  void Play(int handle, bool loop, bool fromStart);
+  void Stop(int handle);
+  bool IsPlaying(int handle) const;
+  /// Volume in percent; 100 and above play at full level.
+  void SetVolume(int handle, double percent);
+  /// The level set last, 0-1; -1 for an unknown handle.
+  double Level(int handle) const;
+  /// The file's own sample rate; -1 for an unknown handle.
+  int Frequency(int handle) const;
+  /// Playback rate in Hz; -1 restores the file's own.
+  void SetFrequency(int handle, int hz);
+  void SetLoopStartMs(int handle, int64_t ms);
+  void SetPositionMs(int handle, int64_t ms);
+  /// Current playback position and total length in milliseconds; -1 for an
+  /// unknown handle (and, for the length, when the stream cannot tell).
+  int64_t PositionMs(int handle) const;
+  int64_t LengthMs(int handle) const;
+
+  /// Mixes `frames` stereo frames (interleaved, 16-bit) and moves the voices.
+  void Mix(int16_t* out, int frames);
+  /// Moves the voices by `frames` frames without producing samples.
+  void Advance(int64_t frames);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace lantern
