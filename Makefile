@@ -44,6 +44,7 @@ test: build
 # is a display, otherwise headless for a few seconds with a screenshot.
 demo: build
 	$(BUILD)/lantern-tool build games/demo $(BUILD)/demo
+	python3 games/demo/make_sounds.py $(BUILD)/demo
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/lantern --game $(BUILD)/demo; \
 	else \

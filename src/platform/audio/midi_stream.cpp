@@ -2,6 +2,7 @@
 // system, rendered while playing.
 #include <fluidsynth.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "platform/audio/decoders.h"
@@ -29,6 +30,17 @@ const char* FindSoundFont() {
 
 void Quiet(int, const char*, void*) {}
 
+uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+// A standard MIDI file: the header chunk, then at least one whole track
+// chunk inside the image.
+bool LooksLikeMidi(const std::vector<uint8_t>& image) {
+  if (image.size() < 14 || Be32(image.data() + 4) < 6) return false;
+  uint64_t pos = 8 + uint64_t(Be32(image.data() + 4));
+  if (pos + 8 > image.size() || std::memcmp(image.data() + pos, "MTrk", 4) != 0) return false;
+  return pos + 8 + Be32(image.data() + pos + 4) <= image.size();
+}
+
 class MidiStream final : public SoundStream {
  public:
   ~MidiStream() override {
@@ -42,6 +54,10 @@ class MidiStream final : public SoundStream {
 
   bool Open(std::vector<uint8_t> image, std::string& error) {
     image_ = std::move(image);
+    if (!LooksLikeMidi(image_)) {
+      error = "not a readable MIDI file";
+      return false;
+    }
     for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
       fluid_set_log_function(level, Quiet, nullptr);
     const char* font = FindSoundFont();
