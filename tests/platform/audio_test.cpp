@@ -79,7 +79,7 @@ TEST(Mixer, MixesLevelsAndEndsPlaysOnce) {
   mixer.SetVolume(b, 50);
   mixer.Play(a, false, true);
   mixer.Play(b, false, true);
-  std::vector<int16_t> out(2 * 64);
+  std::vector<int16_t> out(2 * kMixRate / 10);
   mixer.Mix(out.data(), 64);
   EXPECT_EQ(out[10], 1500);
   EXPECT_EQ(out[11], 1500);
