@@ -51,26 +51,32 @@ bool Fill(Sound& s, int64_t index) {
   return got > 0;
 }
 
-// Moves a voice to the next frame; false once a played-once voice ends.
+// Sends a looping voice back to the loop start (or, for a stream that
+// cannot go there, to the beginning); false when there is nothing to play.
+bool Restart(Sound& s, Voice& v) {
+  if (!v.loop || s.frames == 0) return false;
+  v.index = s.LoopStart();
+  if (!s.Streaming()) return true;
+  if (Fill(s, v.index)) return true;
+  v.index = 0;
+  return Fill(s, 0);
+}
+
+// Moves a voice to the next frame; false once it ends.
 bool NextFrame(Sound& s, Voice& v) {
   ++v.index;
   bool atEnd = s.frames >= 0 && v.index >= s.frames;
   if (!atEnd && s.Streaming() && !Fill(s, v.index)) atEnd = true;
-  if (!atEnd) return true;
-  if (!v.loop) return false;
-  v.index = s.LoopStart();
-  if (s.Streaming() && !Fill(s, v.index)) return false;  // the data ends before the loop start
-  return s.frames != 0;
+  return !atEnd || Restart(s, v);
 }
 
 void MixVoice(Sound& s, Voice& v, int32_t* acc, int frames) {
   const double step = s.Step();
   const float gain = s.gain;
-  if (s.Streaming() && !Fill(s, v.index)) {
-    if (!v.loop || (v.index = s.LoopStart(), !Fill(s, v.index))) {
-      v.playing = false;
-      return;
-    }
+  // At the end already (an empty sound, or a position set past the end).
+  if ((s.Streaming() ? !Fill(s, v.index) : v.index >= s.frames) && !Restart(s, v)) {
+    v.playing = false;
+    return;
   }
   for (int f = 0; f < frames; ++f) {
     int64_t i = v.index - s.windowStart;
