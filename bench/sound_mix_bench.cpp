@@ -1,10 +1,12 @@
 // Mixing speed: one music and one background sound streaming, sixteen
 // effects decoded in memory at other rates and pitches, mixed to 44.1 kHz
-// stereo in device-sized blocks. `realtime_share` is the mixing time divided
-// by the length of the audio mixed (the goal is at most 0.02 of one core).
+// stereo in device-sized blocks. `realtime_share` is the mixing CPU time
+// divided by the length of the audio mixed (the goal is at most 0.02 of one
+// core).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
+
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -47,13 +49,19 @@ void BM_MixMusicBackgroundAndSixteenEffects(benchmark::State& state) {
   constexpr int kBlock = 1024;
   std::vector<int16_t> out(2 * kBlock);
   int64_t frames = 0;
-  auto start = std::chrono::steady_clock::now();
+  // Thread CPU time: the share of one core, whatever else the machine runs.
+  auto cpuNow = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
+  };
+  double start = cpuNow();
   for (auto _ : state) {
     mixer.Mix(out.data(), kBlock);
     benchmark::DoNotOptimize(out.data());
     frames += kBlock;
   }
-  double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  double spent = cpuNow() - start;
   double audioSeconds = static_cast<double>(frames) / kMixRate;
   state.counters["realtime_share"] = audioSeconds > 0 ? spent / audioSeconds : 0;
 }
