@@ -18,7 +18,7 @@ DEB_PACKAGES := build-essential cmake pkg-config ccache clang libclang-rt-14-dev
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
   python3 xvfb xauth
 
-.PHONY: all deps build test demo bench fuzz clean acceptance format
+.PHONY: all deps build test check-san demo bench fuzz clean acceptance format
 
 all: build
 
@@ -71,6 +71,18 @@ fuzz: deps
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
 	  $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) -artifact_prefix=build-fuzz/artifacts/$$n- \
 	    fuzz/corpus/$$n || exit 1; done
+
+# The sanitizer check of the most exposed code in a few minutes: the readers,
+# the archives, the interpreter and the variable space under ASan and UBSan,
+# and every saved fuzz input. `make test SAN=1` runs the whole suite so.
+SAN_CHECK_TESTS := test_data test_interpreter test_variables
+check-san: deps
+	cmake -S . -B build-san -DLANTERN_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build build-san -j $(JOBS) --target $(SAN_CHECK_TESTS) \
+	  $(patsubst fuzz/%.cpp,%_replay,$(wildcard fuzz/*_fuzz.cpp))
+	@set -e; export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1; \
+	for t in $(SAN_CHECK_TESTS); do echo "== $$t"; (cd build-san && ./$$t --gtest_brief=1); done; \
+	for r in build-san/*_fuzz_replay; do n=$$(basename $$r _replay); echo "== $$n corpus"; $$r fuzz/corpus/$$n; done
 
 # The outside acceptance sample, when it is present beside the checkout.
 acceptance: build
