@@ -23,7 +23,8 @@ const Table& GetTable() {
   static const Table table = [] {
     Table t;
     using Family = std::span<const CommandEntry> (*)();
-    for (Family family : {&FlowCommands, &VariableCommands, &StringCommands, &DatabaseCommands, &ScreenCommands, &SoundCommands}) {
+    for (Family family : {&FlowCommands, &VariableCommands, &StringCommands, &DatabaseCommands, &ScreenCommands,
+                           &SoundCommands, &SaveCommands}) {
       if (!family) continue;
       for (const CommandEntry& e : family()) t.entries.push_back(e);
     }

@@ -38,6 +38,7 @@ std::span<const CommandEntry> StringCommands();    // strings.cpp: 122
 std::span<const CommandEntry> DatabaseCommands();  // database.cpp: 250
 std::span<const CommandEntry> ScreenCommands();    // screen.cpp: 151 174 175
 std::span<const CommandEntry> SoundCommands();     // sound.cpp: 140
+std::span<const CommandEntry> SaveCommands();      // save_commands.cpp: 220 221 222
 
 /// Every registered command in code order.
 std::span<const CommandEntry> CommandTable();

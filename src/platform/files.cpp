@@ -196,6 +196,13 @@ WriteResult FileLayer::WriteAtomic(std::string_view gamePath, std::span<const ui
   return WriteFileAtomic(*path, bytes);
 }
 
+std::optional<uintmax_t> FileLayer::FreeSpace() const {
+  std::error_code ec;
+  fs::space_info info = fs::space(root_, ec);
+  if (ec) return std::nullopt;
+  return info.available;
+}
+
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
@@ -228,8 +235,15 @@ WriteResult WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes
     }
     done += static_cast<size_t>(n);
   }
-  ::fsync(fd);
-  ::close(fd);
+  // A full disk may only show at the flush or the close.
+  const bool synced = ::fsync(fd) == 0;
+  const int syncErrno = errno;
+  const bool closed = ::close(fd) == 0;
+  if (!synced || !closed) {
+    std::string why = std::strerror(synced ? errno : syncErrno);
+    ::unlink(tmp.c_str());
+    return {false, "cannot write " + path.string() + ": " + why};
+  }
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     std::string why = std::strerror(errno);
     ::unlink(tmp.c_str());

@@ -74,6 +74,9 @@ class FileLayer {
     return WriteAtomic(gamePath, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   }
 
+  // Free bytes on the drive of the game folder; nothing when unknown.
+  std::optional<uintmax_t> FreeSpace() const;
+
   // Names (Shift-JIS) in a game directory: from the archive covering it, or
   // from disk. Empty when absent.
   std::vector<std::string> List(std::string_view gameDirPath) const;

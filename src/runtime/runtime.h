@@ -18,6 +18,9 @@
 #include "data/database.h"
 #include "data/game_info.h"
 #include "map/map_state.h"
+#include "persistence/replay.h"
+#include "persistence/save_game.h"
+#include "persistence/save_state.h"
 #include "platform/files.h"
 #include "platform/fonts/font_system.h"
 #include "platform/render/renderer.h"
@@ -67,7 +70,9 @@ struct Runtime {
   InterpreterHooks* interpreterHooks = nullptr;  // map and screen state the interpreter waits on
   LaunchSettings launchSettings;        // Game.ini as read at start-up
   InputMemory inputMemory;              // previous-frame input, for the edges
-  InputReplay* inputReplay = nullptr;   // records or plays back each frame's input
+  ReplayFlags replayFlags;              // a replay plays back; its end was requested
+  RuntimeReplay replayInput{*this};     // records into `replay` or plays it back
+  InputReplay* inputReplay = &replayInput;  // records or plays back each frame's input
   FunctionKeyMemory functionKeys;       // F4 window size, F5 level
   FrameClock frameClock;                // internal frames per second, play-time base
   Mixer mixer;                          // every loaded sound and its plays
@@ -87,6 +92,9 @@ struct Runtime {
   KeyConfig keyConfig;               // buttons 1-3: keyboard key and pad button
   ScreenEffects screenEffects;       // screen tint and flash
   SoundState sound;                  // loaded sounds, fades, effect queue; ResetSound(rt)
+  ReplayLog replay;                  // input since the title (kept while a replay plays back)
+  SnapshotStore snapshots;           // saves held in memory, and a load waiting to go live
+  SaveKept saveKept;                 // save-file values no other record holds
 
   // ---- per map ------------------------------------------------------------
   ParallelCommonEvents parallelCommonEvents;  // SetUpParallelCommonEvents(rt) on map load

@@ -77,6 +77,7 @@ std::optional<int> LoadGameData(Runtime& rt) {
 
 std::optional<int> BeginGameCycle(Runtime& rt, bool firstCycle) {
   rt.frame.frameAbort = false;
+  BeginReplayCycle(rt);
   if (!firstCycle) {
     if (auto fatal = LoadGameData(rt)) return fatal;
   }
@@ -91,6 +92,8 @@ std::optional<int> BeginGameCycle(Runtime& rt, bool firstCycle) {
   rt.input = InputState{};
   rt.keyConfig = KeyConfig{};
   rt.screenEffects = ScreenEffects{};
+  rt.snapshots = SnapshotStore{};
+  rt.saveKept = SaveKept{};
   ResetInterpreterRecord(rt);
   SetFrameSkipLevel(rt.engine, rt.launchSettings.frameSkip);
   rt.frame.runState = 1;

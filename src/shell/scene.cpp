@@ -79,13 +79,15 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   }
   UpdateMap(rt);
   RunMainInterpreter(rt);
+  ApplyPendingLoad(rt);
   if (rt.frame.frameAbort || rt.frame.restarted) return;
   scene.logicTimes[0] = static_cast<int>(Now(rt) - static_cast<uint32_t>(scene.logicTimes[0]));
   if (rt.map.transfer.requested) ChangeMap(rt);
   UpdateSound(rt);
   UpdateScreenEffects(rt.screenEffects, rt.frameDivider);
 
-  bool draw = scene.pacer.DecideDraw(FramePacer::DrawRatio(rt.engine.frameSkipLevel), ReplaySpeed::Normal,
+  bool draw = scene.pacer.DecideDraw(FramePacer::DrawRatio(rt.engine.frameSkipLevel),
+                                     ReplaySpeedFor(rt.input, rt.replayFlags.playing),
                                      rt.system.screenFrozen);
   if (draw) DrawFrame(rt, scene);
 }
@@ -105,6 +107,12 @@ void RunFrameLoop(Runtime& rt, Scene& scene) {
     rt.frame.commandsThisFrame = 0;
     if (rt.kit.input) rt.kit.input->BeginFrame(scene.framesRun);
     UpdateInput(rt);
+    if (rt.replayFlags.playing && rt.replayFlags.endRequested) {
+      rt.replayFlags = ReplayFlags{};
+      rt.frame.runState = 0;
+      return;
+    }
+    const ReplaySpeed speed = ReplaySpeedFor(rt.input, rt.replayFlags.playing);
     for (size_t i = scene.logicTimes.size() - 1; i > 0; --i) scene.logicTimes[i] = scene.logicTimes[i - 1];
     scene.logicTimes[0] = static_cast<int>(Now(rt));
 
@@ -116,10 +124,12 @@ void RunFrameLoop(Runtime& rt, Scene& scene) {
     if (keys.toggleTitleMode) rt.system.titleBarMode = 1 - rt.system.titleBarMode;
     CountFrame(rt, true);
     if (rt.frame.runState != 1) return;
+    // The live cancel button ends a replay (seen at the next frame's start).
+    if (rt.replayFlags.playing && rt.input.livePressed[1]) rt.replayFlags.endRequested = true;
 
     if (clock) {
       clock->OnLogicFrame(FramePacer::NominalFrameMs(rt.frameDivider));
-      if (scene.pacing) scene.pacer.EndFrame(*clock, ReplaySpeed::Normal);
+      if (scene.pacing) scene.pacer.EndFrame(*clock, speed);
     }
   }
 }

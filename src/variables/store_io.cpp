@@ -3,39 +3,42 @@
 #include <cstring>
 
 #include "data/byte_reader.h"
-#include "platform/text.h"
-#include "variables/variable_space.h"
+#include "data/byte_writer.h"
+#include "variables/variable_store.h"
 
 namespace lantern {
 namespace {
 
-void PutI32(std::string& out, int32_t v) {
-  uint32_t u = static_cast<uint32_t>(v);
-  char b[4] = {static_cast<char>(u), static_cast<char>(u >> 8), static_cast<char>(u >> 16), static_cast<char>(u >> 24)};
-  out.append(b, 4);
-}
-void PutI16(std::string& out, int16_t v) {
-  uint16_t u = static_cast<uint16_t>(v);
-  out.push_back(static_cast<char>(u));
-  out.push_back(static_cast<char>(u >> 8));
-}
-void PutU8(std::string& out, size_t v) { out.push_back(static_cast<char>(static_cast<uint8_t>(v))); }
-
-// Longest text a 16-bit length (which counts the closing NUL) can hold.
-constexpr size_t kMaxSavedText = 32766;
-
-// Stored string: i16 length counting the NUL, the bytes, the NUL. A longer
-// text is cut at the last whole character that fits, so the length never
-// wraps into a negative number that would ruin the rest of the file.
-void PutString(std::string& out, const std::string& s) {
-  const std::string_view text = SjisPrefix(s, kMaxSavedText);
-  PutI16(out, static_cast<int16_t>(text.size() + 1));
-  out.append(text);
-  out.push_back('\0');
+// Stored string: 16-bit length counting the NUL, the bytes, the NUL.
+bool PutText(ByteWriter& out, const std::string& text, std::string* error) {
+  if (text.size() > kMaxSavedText) {
+    if (error) *error = "a string of " + std::to_string(text.size()) + " bytes is longer than a save can hold (" +
+                        std::to_string(kMaxSavedText) + ")";
+    return false;
+  }
+  out.U16(static_cast<uint16_t>(text.size() + 1));
+  out.Raw(text);
+  out.U8(0);
+  return true;
 }
 
-void PutInts(std::string& out, const std::vector<int32_t>& v) {
-  for (int32_t x : v) PutI32(out, x);
+bool PutSlots(ByteWriter& out, const std::vector<int32_t>& slots, std::string* error) {
+  if (slots.size() > 255) {
+    if (error) *error = "more than 255 self variables in one event";
+    return false;
+  }
+  out.U8(static_cast<uint8_t>(slots.size()));
+  for (int32_t v : slots) out.I32(v);
+  return true;
+}
+
+bool PutCount(ByteWriter& out, size_t count, std::string* error) {
+  if (count > INT32_MAX) {
+    if (error) *error = "a list is longer than a save can count";
+    return false;
+  }
+  out.I32(static_cast<int32_t>(count));
+  return true;
 }
 
 // A count of elements of at least `minBytes` each: negative, or more than
@@ -61,53 +64,53 @@ bool ReadInts(ByteReader& in, size_t n, std::vector<int32_t>& out) {
 }
 
 bool ReadText(ByteReader& in, std::string& out) {
-  int16_t length = in.I16();
-  if (in.Failed() || length < 0) return false;
-  auto bytes = in.Take(static_cast<size_t>(length));
+  uint16_t length = in.U16();
+  auto bytes = in.Take(length);
   if (in.Failed()) return false;
   const char* p = reinterpret_cast<const char*>(bytes.data());
   out.assign(p, strnlen(p, bytes.size()));
   return true;
 }
 
-uint32_t ClockMillis(VariableSpace& vs) { return vs.Hooks().ClockMillis(); }
-
 }  // namespace
 
 void ClearStore(VariableStore& store) { store = VariableStore{}; }
 
-void SaveStore(VariableSpace& vs, const VariableStore& s, std::string& out) {
-  PutI32(out, static_cast<int32_t>(vs.random(GameRandom::kRead, 0, ClockMillis(vs))));
-  PutI32(out, static_cast<int32_t>(s.mapSelf.size()));
+bool WriteStoreBlock(ByteWriter& out, const VariableStore& s, uint32_t randomState, std::string* error) {
+  out.U32(randomState);
+  if (!PutCount(out, s.mapSelf.size(), error)) return false;
   for (const auto& events : s.mapSelf) {
-    PutI32(out, static_cast<int32_t>(events.size()));
-    for (const auto& slots : events) {
-      PutU8(out, slots.size());  // at most 10 slots are addressable
-      PutInts(out, slots);
-    }
+    if (!PutCount(out, events.size(), error)) return false;
+    for (const auto& slots : events)
+      if (!PutSlots(out, slots, error)) return false;
   }
-  PutI32(out, static_cast<int32_t>(s.sets.size()));
+  if (!PutCount(out, s.sets.size(), error)) return false;
   for (const auto& set : s.sets) {
-    PutI32(out, static_cast<int32_t>(set.size()));
-    PutInts(out, set);
+    if (!PutCount(out, set.size(), error)) return false;
+    for (int32_t v : set) out.I32(v);
   }
-  PutI32(out, static_cast<int32_t>(s.strings.size()));
-  for (const auto& text : s.strings) PutString(out, text);
-  PutI32(out, static_cast<int32_t>(s.commonSelfInts.size()));
-  for (const auto& slots : s.commonSelfInts) {
-    PutU8(out, slots.size());  // at most 100 slots are addressable
-    PutInts(out, slots);
-  }
-  PutI32(out, static_cast<int32_t>(s.commonSelfStrings.size()));
+  if (!PutCount(out, s.strings.size(), error)) return false;
+  for (const auto& text : s.strings)
+    if (!PutText(out, text, error)) return false;
+  if (!PutCount(out, s.commonSelfInts.size(), error)) return false;
+  for (const auto& slots : s.commonSelfInts)
+    if (!PutSlots(out, slots, error)) return false;
+  if (!PutCount(out, s.commonSelfStrings.size(), error)) return false;
   for (const auto& slots : s.commonSelfStrings) {
-    PutU8(out, slots.size());
-    for (const auto& text : slots) PutString(out, text);
+    if (slots.size() > 255) {
+      if (error) *error = "more than 255 self strings in one common event";
+      return false;
+    }
+    out.U8(static_cast<uint8_t>(slots.size()));
+    for (const auto& text : slots)
+      if (!PutText(out, text, error)) return false;
   }
+  return true;
 }
 
-bool LoadStore(VariableSpace& vs, VariableStore& store, ByteReader& in, bool restoreRandom) {
+bool ReadStoreBlock(ByteReader& in, VariableStore& store, uint32_t& randomState) {
   VariableStore s;
-  uint32_t randomState = in.U32();
+  uint32_t random = in.U32();
   if (in.Failed()) return false;
   int32_t count = 0;
 
@@ -153,7 +156,7 @@ bool LoadStore(VariableSpace& vs, VariableStore& store, ByteReader& in, bool res
   }
 
   store = std::move(s);
-  if (restoreRandom) vs.random(GameRandom::kSet, randomState, ClockMillis(vs));
+  randomState = random;
   return true;
 }
 

@@ -20,6 +20,7 @@ namespace lantern {
 
 class ByteReader;
 struct VariableSpace;
+class ByteWriter;
 
 // Script-owned areas. Plain data: copied whole for saves and snapshots;
 // reset with `store = VariableStore{}`.
@@ -149,15 +150,21 @@ class VariableHooks {
 // Empties every area and resets the map override.
 void ClearStore(VariableStore& store);
 
-// Appends the store in save-file byte form: the random generator state
-// (`vs.random` read without advancing) first, then map self variables,
-// variable sets, string variables and the common-event self areas.
-void SaveStore(VariableSpace& vs, const VariableStore& store, std::string& out);
+// Longest text a stored string of the save file holds: its 16-bit length
+// counts the closing NUL and must stay positive for every reader.
+inline constexpr size_t kMaxSavedText = 32766;
 
-// Reads a store written by SaveStore into `store` (replacing it) from the
-// cursor. Every count and length is checked against the data left; a
-// truncated block or a negative count returns false (the cursor's error flag
-// is set on a short read). `restoreRandom` sets `vs.random` to the saved state.
-bool LoadStore(VariableSpace& vs, VariableStore& store, ByteReader& in, bool restoreRandom);
+// Appends the store in save-file byte form: the random generator state
+// first, then map self variables, variable sets, string variables and the
+// common-event self areas. False (with `error` set, UTF-8) when a text or a
+// count does not fit its field; what was appended is then unusable.
+bool WriteStoreBlock(ByteWriter& out, const VariableStore& store, uint32_t randomState, std::string* error);
+
+// Reads a block written by WriteStoreBlock into `store` (replacing it) from
+// the cursor. Every count and length is checked against the data left before
+// anything is sized; a truncated block or a negative count returns false and
+// leaves `store` as it was (the cursor's error flag is set on a short read).
+// Text lengths are taken as unsigned 16-bit.
+bool ReadStoreBlock(ByteReader& in, VariableStore& store, uint32_t& randomState);
 
 }  // namespace lantern

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "data/byte_reader.h"
+#include "data/byte_writer.h"
 #include "platform/text.h"
 #include "variables/variable_test_support.h"
 
@@ -13,6 +14,22 @@ using testing::VarFixture;
 
 std::span<const uint8_t> Bytes(const std::string& s) {
   return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+// The block of `f`'s store with its random state.
+std::string Save(VarFixture& f) {
+  ByteWriter out;
+  std::string error;
+  EXPECT_TRUE(WriteStoreBlock(out, f.rt.variables, f.rt.random(GameRandom::kRead, 0, 0), &error)) << error;
+  return std::string(out.Bytes().begin(), out.Bytes().end());
+}
+
+// Reads into `g`'s store; `restoreRandom` sets its generator as a load does.
+bool Load(VarFixture& g, ByteReader& in, bool restoreRandom) {
+  uint32_t random = 0;
+  if (!ReadStoreBlock(in, g.rt.variables, random)) return false;
+  if (restoreRandom) g.rt.random(GameRandom::kSet, random, 0);
+  return true;
 }
 
 void ExpectSameStore(const VariableStore& a, const VariableStore& b) {
@@ -41,12 +58,11 @@ void Fill(VarFixture& f) {
 TEST(StoreIo, RoundTripRestoresEveryAreaAndTheRandomState) {
   VarFixture f;
   Fill(f);
-  std::string bytes;
-  SaveStore(f.rt, f.rt.variables, bytes);
+  std::string bytes = Save(f);
 
   VarFixture g;
   ByteReader in(Bytes(bytes));
-  ASSERT_TRUE(LoadStore(g.rt, g.rt.variables, in, true));
+  ASSERT_TRUE(Load(g, in, true));
   EXPECT_EQ(in.Remaining(), 0u);
   ExpectSameStore(f.rt.variables, g.rt.variables);
   EXPECT_EQ(g.rt.random(GameRandom::kRead, 0, 0), 0xDEADBEEFu);
@@ -54,7 +70,7 @@ TEST(StoreIo, RoundTripRestoresEveryAreaAndTheRandomState) {
   VarFixture h;
   h.rt.random(GameRandom::kSet, 1, 0);
   ByteReader again(Bytes(bytes));
-  ASSERT_TRUE(LoadStore(h.rt, h.rt.variables, again, false));
+  ASSERT_TRUE(Load(h, again, false));
   EXPECT_EQ(h.rt.random(GameRandom::kRead, 0, 0), 1u);
 }
 
@@ -66,8 +82,7 @@ TEST(StoreIo, ByteLayout) {
   WriteString(f.rt, 3000000, "ab");   // string 0
   WriteInt(f.rt, 15000001, 3);        // common event 0, slot 1
   WriteString(f.rt, 15000005, "");    // common event 0, slot 5
-  std::string bytes;
-  SaveStore(f.rt, f.rt.variables, bytes);
+  std::string bytes = Save(f);
   const std::string expected = std::string(
       "\x04\x03\x02\x01"                                  // random state
       "\x01\0\0\0" "\x01\0\0\0" "\x02" "\0\0\0\0" "\x02\0\0\0"  // 1 map, 1 event, 2 slots
@@ -82,15 +97,14 @@ TEST(StoreIo, ByteLayout) {
 TEST(StoreIo, TruncatedDataFailsWithoutTouchingTheStore) {
   VarFixture f;
   Fill(f);
-  std::string bytes;
-  SaveStore(f.rt, f.rt.variables, bytes);
+  std::string bytes = Save(f);
   VarFixture g;
   for (size_t n = 0; n < bytes.size(); ++n) {
     ClearStore(g.rt.variables);
     WriteInt(g.rt, 2000000, 9);
     std::string cut = bytes.substr(0, n);
     ByteReader in(Bytes(cut));
-    EXPECT_FALSE(LoadStore(g.rt, g.rt.variables, in, true)) << n;
+    EXPECT_FALSE(Load(g, in, true)) << n;
     EXPECT_EQ(ReadInt(g.rt, 2000000), 9) << n;
   }
 }
@@ -113,32 +127,34 @@ TEST(StoreIo, NegativeAndOversizedCountsFail) {
   VarFixture g;
   for (const Case& c : cases) {
     ByteReader in(Bytes(c.bytes));
-    EXPECT_FALSE(LoadStore(g.rt, g.rt.variables, in, false)) << c.what;
+    EXPECT_FALSE(Load(g, in, false)) << c.what;
   }
 }
 
-TEST(StoreIo, OverlongStringsAreCutSoTheFileStaysReadable) {
+// A text longer than its 16-bit length can count fails the write instead of
+// wrapping the length and spoiling everything after it; the longest one that
+// fits reads back whole.
+TEST(StoreIo, OverlongStringsFailTheWrite) {
   VarFixture f;
-  std::string longText(40000, 'x');
-  std::string kanjiText = std::string(32765, 'y') + Utf8ToSjis("字");  // the cut would split 字
-  WriteString(f.rt, 3000000, longText);
-  WriteString(f.rt, 3000001, kanjiText);
-  WriteInt(f.rt, 2000000, 12);
-  std::string bytes;
-  SaveStore(f.rt, f.rt.variables, bytes);
+  WriteString(f.rt, 3000000, std::string(kMaxSavedText, 'x'));
+  std::string bytes = Save(f);
   VarFixture g;
   ByteReader in(Bytes(bytes));
-  ASSERT_TRUE(LoadStore(g.rt, g.rt.variables, in, false));
-  EXPECT_EQ(ReadString(g.rt, 3000000), std::string(32766, 'x'));
-  EXPECT_EQ(ReadString(g.rt, 3000001), std::string(32765, 'y'));
-  EXPECT_EQ(ReadInt(g.rt, 2000000), 12);
+  ASSERT_TRUE(Load(g, in, false));
+  EXPECT_EQ(ReadString(g.rt, 3000000), std::string(kMaxSavedText, 'x'));
+
+  WriteString(f.rt, 3000001, std::string(40000, 'y'));
+  ByteWriter out;
+  std::string error;
+  EXPECT_FALSE(WriteStoreBlock(out, f.rt.variables, 0, &error));
+  EXPECT_NE(error.find("40000"), std::string::npos);
 }
 
 TEST(StoreIo, StringsAreReadUpToTheirNul) {
   const std::string bytes("\0\0\0\0" "\0\0\0\0" "\0\0\0\0" "\x01\0\0\0" "\x04\0" "a\0bc" "\0\0\0\0" "\0\0\0\0", 30);
   VarFixture g;
   ByteReader in(Bytes(bytes));
-  ASSERT_TRUE(LoadStore(g.rt, g.rt.variables, in, false));
+  ASSERT_TRUE(Load(g, in, false));
   EXPECT_EQ(ReadString(g.rt, 3000000), "a");
 }
 
@@ -153,8 +169,7 @@ namespace {
 TEST(StoreIo, RandomDamageIsSafe) {
   testing::VarFixture f;
   Fill(f);
-  std::string good;
-  SaveStore(f.rt, f.rt.variables, good);
+  std::string good = Save(f);
   std::mt19937 rng(7);
   testing::VarFixture g;
   for (int round = 0; round < 2000; ++round) {
@@ -166,7 +181,7 @@ TEST(StoreIo, RandomDamageIsSafe) {
       for (int k = 0; k < 3; ++k) bytes[rng() % bytes.size()] = static_cast<char>(rng());
     }
     ByteReader in(Bytes(bytes));
-    if (LoadStore(g.rt, g.rt.variables, in, false)) EXPECT_LE(in.Position(), bytes.size());
+    if (Load(g, in, false)) EXPECT_LE(in.Position(), bytes.size());
   }
 }
 

@@ -11,6 +11,7 @@ std::span<const FileFormat* const> FileFormats() {
       &CommonEventsFormat(),
       &MapFormat(),
       &TilesetFormat(),
+      &SaveFormat(),
   };
   return kFormats;
 }

@@ -42,6 +42,7 @@ const FileFormat& DatabaseFormat();
 const FileFormat& CommonEventsFormat();
 const FileFormat& MapFormat();
 const FileFormat& TilesetFormat();
+const FileFormat& SaveFormat();
 
 std::span<const FileFormat* const> FileFormats();
 // The format whose main file `path` is, or null.
