@@ -33,6 +33,17 @@ void CharacterToSave(const Character& c, SaveCharacter& s) {
   s.drawOffsetY = c.heightOffset;
   s.direction = static_cast<int16_t>(c.direction);
   s.graphic = c.image;
+  s.forcedRoute = c.route.forced;
+  s.route = c.route.current;
+  s.savedRoute = c.route.saved;
+  s.routeIndex = static_cast<int16_t>(c.route.index);
+  s.savedRouteIndex = static_cast<int16_t>(c.route.savedIndex);
+}
+
+// A route index outside its route (a damaged or edited save) starts the
+// route over instead of reading past it.
+int32_t RouteIndex(int16_t saved, const MoveRoute& route) {
+  return saved >= 0 && static_cast<size_t>(saved) <= route.steps.size() ? saved : 0;
 }
 
 void CharacterFromSave(Runtime& rt, const SaveCharacter& s, Character& c) {
@@ -43,6 +54,11 @@ void CharacterFromSave(Runtime& rt, const SaveCharacter& s, Character& c) {
   c.heightOffset = s.drawOffsetY;
   c.direction = s.direction;
   c.image = s.graphic;
+  c.route.forced = s.forcedRoute != 0;
+  c.route.current = s.route;
+  c.route.saved = s.savedRoute;
+  c.route.index = RouteIndex(s.routeIndex, s.route);
+  c.route.savedIndex = RouteIndex(s.savedRouteIndex, s.savedRoute);
 }
 
 // A keyboard code outside 100–255 or a pad bit that is none of the eight
@@ -128,6 +144,7 @@ void CaptureGame(Runtime& rt, SaveFile& out) {
   b = SaveInterpreterBlock{};
   b.reservedBytes = rt.saveKept.reservedBytes;
   b.reservedValue = rt.saveKept.reservedValue;
+  b.ownMovement = rt.interpreter.ownMovement;
   EngineToSave(rt.engine, b);
   const ScreenEffects& fx = rt.screenEffects;
   for (int i = 0; i < 3; ++i) {
@@ -187,6 +204,7 @@ void RestoreGame(Runtime& rt, const SaveFile& save) {
   fx.flashDuration = b.flashDuration;
   KeyConfigFromSave(b.keyConfig, rt.keyConfig);
   ResetInterpreterRecord(rt);
+  rt.interpreter.ownMovement = b.ownMovement != 0;
 
   // The map is set up after the variables, so that the parallel common
   // events it starts see the loaded values.
