@@ -12,9 +12,6 @@
 namespace lantern {
 namespace {
 
-// 2001-01-01 00:00:00, where the local clock of headless runs starts.
-constexpr uint32_t kHeadlessEpoch = 978307200u;
-
 std::optional<SaveKey> KeyOf(int32_t slot, std::string_view prefixOrName) {
   if (slot < 0 || (slot == 0 && prefixOrName.empty())) return std::nullopt;
   return SaveKey{slot, std::string(prefixOrName)};
@@ -99,8 +96,15 @@ bool WriteInSave(Runtime& rt, int32_t slot, int32_t id, std::string_view name, W
 }  // namespace
 
 uint32_t SaveClockSeconds(Runtime& rt) {
-  if (rt.kit.headless) return kHeadlessEpoch + (rt.kit.clock ? rt.kit.clock->Millis() / 1000 : 0);
-  return static_cast<uint32_t>(std::time(nullptr));
+  const DateTime now = LocalDateTime(rt.kit);
+  std::tm tm{};
+  tm.tm_year = now.year - 1900;
+  tm.tm_mon = now.month - 1;
+  tm.tm_mday = now.day;
+  tm.tm_hour = now.hour;
+  tm.tm_min = now.minute;
+  tm.tm_sec = now.second;
+  return static_cast<uint32_t>(timegm(&tm));
 }
 
 std::optional<std::string> SaveFilePath(int32_t slot, std::string_view prefixOrName) {

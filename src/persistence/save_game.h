@@ -85,8 +85,9 @@ std::string ReadSaveString(Runtime& rt, int32_t slot, int32_t id, std::string_vi
 bool WriteSaveVariable(Runtime& rt, int32_t slot, int32_t id, int32_t value, std::string_view name);
 bool WriteSaveString(Runtime& rt, int32_t slot, int32_t id, std::string_view value, std::string_view name);
 
-/// Seconds of the local clock that seed a save's header: the wall clock, or
-/// in headless runs 2001-01-01 00:00:00 plus the virtual clock.
+/// Seconds of the kit's local date and time (counted as if it were UTC) that
+/// seed a save's header; headless runs start at 2001-01-01 00:00:00 and
+/// follow the virtual clock, so identical runs write identical saves.
 uint32_t SaveClockSeconds(Runtime& rt);
 
 }  // namespace lantern
