@@ -129,4 +129,9 @@ bool IsHalfHiddenAt(const MapState& map, int32_t cx, int32_t cy) {
   return false;
 }
 
+int32_t TileIndexAt(const MapState& map, int layer, int32_t cx, int32_t cy) {
+  if (!Loaded(map) || layer < 0 || layer > 2) return -1;
+  return IndexAt(map, layer, cx, cy);
+}
+
 }  // namespace lantern

@@ -33,4 +33,8 @@ bool IsCounterAt(const MapState& map, int32_t cx, int32_t cy);
 // the half-hiding bit.
 bool IsHalfHiddenAt(const MapState& map, int32_t cx, int32_t cy);
 
+// Tile index of `layer` (0–2) under cell (cx, cy), the cell wrapped onto the
+// map; -1 when no map is loaded.
+int32_t TileIndexAt(const MapState& map, int layer, int32_t cx, int32_t cy);
+
 }  // namespace lantern
