@@ -184,7 +184,7 @@ void Turn(Runtime& rt, Interpreter& in, int& counter) {
     }
     if (FinishTextEntry(rt, in) == EntryState::Editing) return;
     if (in.waitWindow) return;
-    if (hooks.TransitionHoldsScripts(rt)) return;
+    if (TransitionHolds(rt)) return;
     if (in.waitMovement) {
       if (hooks.AnyMoveRouteRunning(rt)) return;
       in.waitMovement = false;

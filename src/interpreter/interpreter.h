@@ -12,6 +12,7 @@
 
 #include "interpreter/command.h"
 #include "interpreter/interpreter_hooks.h"
+#include "presentation/transitions/transition.h"
 #include "variables/variable_access.h"
 
 namespace lantern {
@@ -79,6 +80,8 @@ struct InterpreterRecord {
   /// Current music and background sound numbers (-1 none); saved with the game.
   int32_t musicNumber = -1;
   int32_t backgroundSoundNumber = -1;
+  /// The last transition setting (code 160); a loaded game sets it again.
+  TransitionSetting transition;
 };
 
 /// One holder per common event of trigger kind 2 or 3 on the current map.

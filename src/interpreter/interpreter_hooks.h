@@ -36,8 +36,6 @@ struct PendingTextEntry {
 class InterpreterHooks {
  public:
   virtual ~InterpreterHooks() = default;
-  /// A running screen transition holds scripts while its wait flag is set.
-  virtual bool TransitionHoldsScripts(Runtime&) { return false; }
   /// True while the player or any map character executes a move route.
   virtual bool AnyMoveRouteRunning(Runtime&) { return false; }
   /// The scroll wait of the map-scroll command: true (keep waiting) while it

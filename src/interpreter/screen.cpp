@@ -1,7 +1,10 @@
-// Screen and game-state commands: tint and flash, return to the title and
-// the end of the game.
+// Screen and game-state commands: tint and flash, screen transitions, the
+// map display, tile attributes, return to the title and the end of the game.
+#include <algorithm>
+
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
+#include "presentation/transitions/transition.h"
 #include "runtime/runtime.h"
 #include "shell/screen_effects.h"
 
@@ -14,12 +17,60 @@ int Component(int32_t packed, int shift) { return (((packed >> shift) & 0xFF) - 
 StepResult TintOrFlash(Runtime& rt, Interpreter& in, const EventCommand& c) {
   const int32_t packed = Int(c, 1);
   const Rgb colour{Component(packed, 0), Component(packed, 8), Component(packed, 16)};
-  const int frames = Int(c, 2) + 1;
+  // The effect counts in 16 bits: a longer one would wrap to a duration of
+  // 0 or below and divide by zero.
+  const int frames = std::clamp(Int(c, 2), 0, 32766) + 1;
   if (packed & (1 << 24)) {
     StartFlash(rt.screenEffects, colour, frames);
   } else {
     StartTint(rt.screenEffects, colour, frames);
   }
+  return StepResult::Continue;
+}
+
+StepResult TransitionSettings(Runtime& rt, Interpreter&, const EventCommand& c) {
+  TransitionSetting& setting = rt.interpreter.transition;
+  setting.ruleNumber = Int(c, 1);
+  setting.duration = Int(c, 2) & 0xFFFF;
+  setting.wait = (Int(c, 2) >> 16) & 1;
+  SetTransition(rt, setting.ruleNumber, setting.duration, setting.wait);
+  return StepResult::Continue;
+}
+
+StepResult PrepareTransition161(Runtime& rt, Interpreter&, const EventCommand&) {
+  return PrepareTransition(rt) ? StepResult::Continue : StepResult::Yield;
+}
+
+StepResult RunTransition(Runtime& rt, Interpreter&, const EventCommand&) {
+  return StartTransition(rt) ? StepResult::Continue : StepResult::Yield;
+}
+
+// The screen as drawn so far stands in for the map while the display is off.
+StepResult MapDisplayOff(Runtime& rt, Interpreter&, const EventCommand&) {
+  rt.system.mapDisplayOn = false;
+  Renderer& r = rt.renderer;
+  r.DeleteGraphic(rt.system.surfaces[1]);
+  const int target = r.DrawTarget();
+  r.SetDrawTarget(Renderer::kScreenTarget);
+  const int side = rt.tileSize * rt.drawScale;
+  rt.system.surfaces[1] = r.CaptureScreen(0, 0, 20 * side, 15 * side);
+  r.SetDrawTarget(target);
+  return StepResult::Continue;
+}
+
+StepResult MapDisplayOn(Runtime& rt, Interpreter&, const EventCommand&) {
+  rt.system.mapDisplayOn = true;
+  return StepResult::Continue;
+}
+
+StepResult TileAttribute(Runtime& rt, Interpreter& in, const EventCommand& c) {
+  auto& table = rt.map.attributes;
+  if (Int(c, 1) == -1000000) {
+    table = rt.map.tileset.attributes;
+    return StepResult::Continue;
+  }
+  const int32_t t = ReadInteger(rt, in, Int(c, 1));
+  if (t >= 0 && static_cast<size_t>(t) < table.size()) table[static_cast<size_t>(t)] = Int(c, 2) & 0xFF;
   return StepResult::Continue;
 }
 
@@ -37,8 +88,14 @@ StepResult EndGame(Runtime& rt, Interpreter& in, const EventCommand&) {
 
 constexpr CommandEntry kEntries[] = {
     {151, "TintOrFlash", TintOrFlash},
+    {160, "TransitionSettings", TransitionSettings},
+    {161, "PrepareTransition", PrepareTransition161},
+    {162, "RunTransition", RunTransition},
     {174, "ReturnToTitle", ReturnToTitle},
     {175, "EndGame", EndGame},
+    {177, "MapDisplayOff", MapDisplayOff},
+    {178, "MapDisplayOn", MapDisplayOn},
+    {240, "TileAttribute", TileAttribute},
 };
 
 }  // namespace

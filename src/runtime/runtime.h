@@ -27,6 +27,7 @@
 #include "platform/kit.h"
 #include "platform/audio/mixer.h"
 #include "platform/reporter.h"
+#include "presentation/pictures/picture.h"
 #include "shell/frame_pacer.h"
 #include "shell/function_keys.h"
 #include "variables/game_random.h"
@@ -59,6 +60,8 @@ struct Runtime {
   FontSystem fonts;
   int titleFont = -1;            // font of the stand-in title card
   int noticeFont = -1;           // font of the error notice
+  int pictureFont = -1;          // font of text pictures, at pictureFontSize pixels
+  int pictureFontSize = 0;
   std::vector<std::string> addedFonts;  // the game's font files registered for the run
   int osPlatform = 2;            // operating-system family scripts see (2: NT)
   bool musicPlayerBgm = false;   // Game.dat byte 3: music through the music player
@@ -95,6 +98,7 @@ struct Runtime {
   ReplayLog replay;                  // input since the title (kept while a replay plays back)
   SnapshotStore snapshots;           // saves held in memory, and a load waiting to go live
   SaveKept saveKept;                 // save-file values no other record holds
+  Pictures pictures;                 // ClearPictures(rt) frees their images
 
   // ---- per map ------------------------------------------------------------
   ParallelCommonEvents parallelCommonEvents;  // SetUpParallelCommonEvents(rt) on map load

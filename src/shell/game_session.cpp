@@ -6,6 +6,7 @@
 #include "interpreter/common_events.h"
 #include "platform/text.h"
 #include "presentation/sound/sound.h"
+#include "presentation/pictures/pictures.h"
 #include "shell/frame_pacer.h"
 #include "shell/game_fonts.h"
 #include "runtime/runtime.h"
@@ -82,7 +83,10 @@ std::optional<int> BeginGameCycle(Runtime& rt, bool firstCycle) {
     if (auto fatal = LoadGameData(rt)) return fatal;
   }
   ResetSound(rt);
+  ReleaseTransition(rt);
+  rt.renderer.DeleteGraphic(rt.system.surfaces[1]);
   rt.system = SystemState{};
+  ClearPictures(rt);
   rt.system.osPlatform = rt.osPlatform;
   if (rt.testPlay) rt.system.titleBarMode = 1;
   rt.variables = VariableStore{};

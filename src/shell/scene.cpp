@@ -5,6 +5,8 @@
 #include "map/map_state.h"
 #include "platform/text.h"
 #include "presentation/sound/sound.h"
+#include "presentation/pictures/pictures.h"
+#include "presentation/transitions/transition.h"
 #include "shell/function_keys.h"
 #include "shell/input_state.h"
 #include "runtime/runtime.h"
@@ -59,7 +61,10 @@ void DrawFrame(Runtime& rt, Scene& scene) {
     if (rt.system.surfaces[1] > 0) r.Draw(0, 0, rt.system.surfaces[1], false);
   }
   DrawTintAfterMap(r, rt.screenEffects);
+  DrawPictures(rt, false);
+  DrawPictures(rt, true);
   DrawFlash(r, rt.screenEffects);
+  DrawTransition(rt);
   r.SetBlendMode(BlendMode::None, 255);
   r.SetDrawBright(255, 255, 255);
   if (rt.kit.textEntry && rt.kit.textEntry->Active()) DrawTextEntry(rt);
@@ -83,7 +88,9 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   if (rt.frame.frameAbort || rt.frame.restarted) return;
   scene.logicTimes[0] = static_cast<int>(Now(rt) - static_cast<uint32_t>(scene.logicTimes[0]));
   if (rt.map.transfer.requested) ChangeMap(rt);
+  UpdatePictures(rt);
   UpdateSound(rt);
+  UpdateTransition(rt);
   UpdateScreenEffects(rt.screenEffects, rt.frameDivider);
 
   bool draw = scene.pacer.DecideDraw(FramePacer::DrawRatio(rt.engine.frameSkipLevel),

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/text.h"
+#include "presentation/pictures/pictures.h"
+#include "presentation/pictures/text_picture.h"
 #include "runtime/runtime.h"
 #include "runtime/runtime_reporter.h"
 #include "shell/scene.h"
@@ -84,6 +86,24 @@ json Sound(const Runtime& rt) {
   return {{"music", rt.interpreter.musicNumber},
           {"backgroundSound", rt.interpreter.backgroundSoundNumber},
           {"log", log}};
+// Every picture in number order, with the values it shows now.
+json PicturesJson(const Pictures& pictures) {
+  json out = json::array();
+  for (const Picture& p : pictures.list) {
+    const PictureNow now = CurrentPictureValues(p);
+    out.push_back({{"number", p.number},
+                   {"kind", PictureKindName(p)},
+                   {"name", SjisToUtf8(p.isText ? PictureTextPlain(p.text) : p.imageName)},
+                   {"x", now.x},
+                   {"y", now.y},
+                   {"opacity", now.opacity},
+                   {"angle", now.angle},
+                   {"zoomX", now.zoomX},
+                   {"zoomY", now.zoomY},
+                   {"pattern", p.pattern.target},
+                   {"blend", p.blend.target}});
+  }
+  return out;
 }
 
 }  // namespace
@@ -117,6 +137,7 @@ std::string StateDumpJson(Runtime& rt, const Scene& scene, const RuntimeReporter
   d["mapEventSelf"] = MapSelfVariables(rt.variables);
   d["changeableDatabase"] = ChangeableDatabase(rt.databases.changeable);
   d["sound"] = Sound(rt);
+  d["pictures"] = PicturesJson(rt.pictures);
   d["notices"] = Pairs(reporter.Notices());
   d["messageBoxes"] = Pairs(reporter.MessageBoxes());
   // The store keeps the first ones of the run.

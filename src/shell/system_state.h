@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "presentation/transitions/transition.h"
+
 namespace lantern {
 
 struct SystemState {
@@ -12,6 +14,7 @@ struct SystemState {
   bool mapDisplayOn = true;  // off: the second off-screen surface stands in for the map
   bool screenFrozen = false; // a transition is prepared: frames are not drawn
   int surfaces[2] = {-1, -1};  // off-screen surfaces the size of the screen
+  ScreenTransition transition;
 };
 
 }  // namespace lantern
