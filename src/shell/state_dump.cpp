@@ -86,6 +86,8 @@ json Sound(const Runtime& rt) {
   return {{"music", rt.interpreter.musicNumber},
           {"backgroundSound", rt.interpreter.backgroundSoundNumber},
           {"log", log}};
+}
+
 // Every picture in number order, with the values it shows now.
 json PicturesJson(const Pictures& pictures) {
   json out = json::array();
