@@ -1,8 +1,10 @@
 #include "presentation/pictures/picture_info.h"
 
+#include "presentation/pictures/pictures.h"
+#include "runtime/runtime.h"
+
 namespace lantern {
 
-// No picture is shown yet anywhere: every request finds none.
-int32_t PictureInfo(Runtime&, int32_t, int32_t) { return -1; }
+int32_t PictureInfo(Runtime& rt, int32_t number, int32_t item) { return PictureInformation(rt.pictures, number, item); }
 
 }  // namespace lantern
