@@ -4,6 +4,7 @@
 
 #include "map/map_state.h"
 #include "persistence/save_format.h"
+#include "presentation/sound/sound.h"
 #include "runtime/runtime.h"
 #include "shell/frame_pacer.h"
 
@@ -145,6 +146,8 @@ void CaptureGame(Runtime& rt, SaveFile& out) {
   b.reservedBytes = rt.saveKept.reservedBytes;
   b.reservedValue = rt.saveKept.reservedValue;
   b.ownMovement = rt.interpreter.ownMovement;
+  b.music = rt.interpreter.musicNumber;
+  b.backgroundSound = rt.interpreter.backgroundSoundNumber;
   EngineToSave(rt.engine, b);
   const ScreenEffects& fx = rt.screenEffects;
   for (int i = 0; i < 3; ++i) {
@@ -181,6 +184,9 @@ void CaptureGame(Runtime& rt, SaveFile& out) {
 
 void RestoreGame(Runtime& rt, const SaveFile& save) {
   const SaveInterpreterBlock& b = save.interpreter;
+  // What plays now stops; the restarted frame plays the saved numbers again.
+  SoundControl(rt, kSoundMusic, -1, 0);
+  SoundControl(rt, kSoundBackground, -1, 0);
   rt.saveKept = SaveKept{b.reservedBytes, b.reservedValue, save.party.reserved};
 
   rt.variables = save.variables.store;
@@ -205,6 +211,8 @@ void RestoreGame(Runtime& rt, const SaveFile& save) {
   KeyConfigFromSave(b.keyConfig, rt.keyConfig);
   ResetInterpreterRecord(rt);
   rt.interpreter.ownMovement = b.ownMovement != 0;
+  rt.interpreter.musicNumber = b.music;
+  rt.interpreter.backgroundSoundNumber = b.backgroundSound;
 
   // The map is set up after the variables, so that the parallel common
   // events it starts see the loaded values.
