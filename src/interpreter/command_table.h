@@ -40,6 +40,7 @@ std::span<const CommandEntry> ScreenCommands();    // screen.cpp: 151 160–162 
 std::span<const CommandEntry> SoundCommands();     // sound.cpp: 140
 std::span<const CommandEntry> SaveCommands();      // save_commands.cpp: 220 221 222
 std::span<const CommandEntry> PictureCommands();   // pictures.cpp: 150
+std::span<const CommandEntry> WindowCommands();    // windows.cpp: 101 102 104 105 123
 
 /// Every registered command in code order.
 std::span<const CommandEntry> CommandTable();

@@ -7,6 +7,7 @@
 #include "interpreter/interpreter_text.h"
 #include "platform/reporter.h"
 #include "platform/text.h"
+#include "presentation/windows/windows.h"
 #include "runtime/runtime.h"
 
 namespace lantern {
@@ -122,6 +123,7 @@ void ReevaluateKeyInput(Runtime& rt, Interpreter& in) {
 void Reset(Interpreter& in) {
   in.line = 0;
   in.waitWindow = in.waitMovement = in.waitKeyInput = false;
+  in.windowTicket = 0;
   in.waitFrames = 0;
   in.commands = Script();
   in.children.clear();
@@ -183,7 +185,7 @@ void Turn(Runtime& rt, Interpreter& in, int& counter) {
       if (!in.children.empty()) return;
     }
     if (FinishTextEntry(rt, in) == EntryState::Editing) return;
-    if (in.waitWindow) return;
+    if (in.waitWindow && WindowHolds(rt, in)) return;
     if (TransitionHolds(rt)) return;
     if (in.waitMovement) {
       if (hooks.AnyMoveRouteRunning(rt)) return;

@@ -35,6 +35,7 @@ struct Interpreter {
   bool waitWindow = false;    ///< a message or choice window this script opened is open
   bool waitMovement = false;  ///< until no character runs a move route
   bool waitKeyInput = false;  ///< a waiting key-input command re-runs every turn
+  uint32_t windowTicket = 0;  ///< names this interpreter as the owner of the windows it waits on; 0 none
   int32_t mapNumber = 0;      ///< map the event started on (the map override of every access)
   int32_t mapEventNumber = -1;
   int32_t commonEventNumber = -1;

@@ -26,6 +26,8 @@
 #include "platform/render/renderer.h"
 #include "platform/kit.h"
 #include "platform/audio/mixer.h"
+#include "presentation/text/text_fonts.h"
+#include "presentation/windows/window_state.h"
 #include "platform/reporter.h"
 #include "presentation/pictures/picture.h"
 #include "shell/frame_pacer.h"
@@ -58,6 +60,9 @@ struct Runtime {
   GameRandom random;
   Renderer renderer;             // the back buffer and every graphic
   FontSystem fonts;
+  FontManager fontManager;       // the game's four fonts; InitialiseFontManager every cycle
+  ColourTable textColours;       // text colours, built on first use
+  Windows windows;               // message and choice windows and their requests
   int titleFont = -1;            // font of the stand-in title card
   int noticeFont = -1;           // font of the error notice
   int pictureFont = -1;          // font of text pictures, at pictureFontSize pixels

@@ -98,6 +98,7 @@ std::optional<int> BeginGameCycle(Runtime& rt, bool firstCycle) {
   rt.screenEffects = ScreenEffects{};
   rt.snapshots = SnapshotStore{};
   rt.saveKept = SaveKept{};
+  InitialiseFontManager(rt.fontManager, rt.fonts, rt.gameInfo);
   ResetInterpreterRecord(rt);
   SetFrameSkipLevel(rt.engine, rt.launchSettings.frameSkip);
   rt.frame.runState = 1;

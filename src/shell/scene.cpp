@@ -7,6 +7,7 @@
 #include "presentation/sound/sound.h"
 #include "presentation/pictures/pictures.h"
 #include "presentation/transitions/transition.h"
+#include "presentation/windows/windows.h"
 #include "shell/function_keys.h"
 #include "shell/input_state.h"
 #include "runtime/runtime.h"
@@ -62,6 +63,9 @@ void DrawFrame(Runtime& rt, Scene& scene) {
   }
   DrawTintAfterMap(r, rt.screenEffects);
   DrawPictures(rt, false);
+  DrawMessageWindow(rt);
+  DrawChoiceWindow(rt);
+  r.SetBlendMode(BlendMode::None, 255);
   DrawPictures(rt, true);
   DrawFlash(r, rt.screenEffects);
   DrawTransition(rt);
@@ -75,6 +79,7 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   if (rt.map.mapNumber == -1) ChangeMap(rt);
   if (rt.frame.restarted) {
     rt.frame.restarted = false;
+    ReloadWindowGraphics(rt);
     rt.frame.frameAbort = false;
     RestartRememberedSound(rt);
   }
@@ -88,6 +93,7 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   if (rt.frame.frameAbort || rt.frame.restarted) return;
   scene.logicTimes[0] = static_cast<int>(Now(rt) - static_cast<uint32_t>(scene.logicTimes[0]));
   if (rt.map.transfer.requested) ChangeMap(rt);
+  UpdateWindows(rt);
   UpdatePictures(rt);
   UpdateSound(rt);
   UpdateTransition(rt);

@@ -5,6 +5,7 @@
 #include "platform/text.h"
 #include "presentation/pictures/pictures.h"
 #include "presentation/pictures/text_picture.h"
+#include "presentation/windows/windows.h"
 #include "runtime/runtime.h"
 #include "runtime/runtime_reporter.h"
 #include "shell/scene.h"
@@ -140,6 +141,10 @@ std::string StateDumpJson(Runtime& rt, const Scene& scene, const RuntimeReporter
   d["changeableDatabase"] = ChangeableDatabase(rt.databases.changeable);
   d["sound"] = Sound(rt);
   d["pictures"] = PicturesJson(rt.pictures);
+  const MessageView message = ViewMessage(rt);
+  d["message"] = {{"open", message.open}, {"text", SjisToUtf8(message.text)}, {"waiting", message.waiting}};
+  const ChoiceView choice = ViewChoice(rt);
+  d["choice"] = {{"open", choice.open}, {"rows", Utf8Strings(choice.rows)}, {"cursor", choice.cursor}};
   d["notices"] = Pairs(reporter.Notices());
   d["messageBoxes"] = Pairs(reporter.MessageBoxes());
   // The store keeps the first ones of the run.

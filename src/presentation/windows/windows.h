@@ -1,0 +1,52 @@
+// Per-frame update and drawing of the message and choice windows, and what
+// other subsystems ask of them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lantern {
+
+struct Runtime;
+struct Interpreter;
+
+/// True from the frame a message or choice window opens to the frame after
+/// it closes. Transitions and other screen commands wait while it holds.
+bool WindowBusy(const Runtime& rt);
+
+/// Loads (again) the choice window's frame and cursor and the message
+/// window's wait cursor from system database type 10, clearing both windows'
+/// flags and counters; an open message is shown again from its start.
+void ReloadWindowGraphics(Runtime& rt);
+/// The choice window, then the message window (once per frame).
+void UpdateWindows(Runtime& rt);
+void DrawMessageWindow(Runtime& rt);
+void DrawChoiceWindow(Runtime& rt);
+
+// ---- for the message and choice commands ----------------------------------
+
+/// The ticket an interpreter waits on; a new one when it holds none.
+uint32_t WindowTicket(Runtime& rt, Interpreter& in);
+/// The interpreter's window wait: true while a window it owns is still open.
+/// Once they have closed it collects its choice result (written to
+/// `branchResults` at the choice command's indent), clears `waitWindow` and
+/// returns false.
+bool WindowHolds(Runtime& rt, Interpreter& in);
+
+// ---- for the state dump -----------------------------------------------------
+
+struct MessageView {
+  bool open = false;
+  std::string text;  ///< markers removed, Shift-JIS
+  bool waiting = false;
+};
+struct ChoiceView {
+  bool open = false;
+  std::vector<std::string> rows;  ///< Shift-JIS
+  int cursor = -1;
+};
+MessageView ViewMessage(const Runtime& rt);
+ChoiceView ViewChoice(const Runtime& rt);
+
+}  // namespace lantern
