@@ -183,7 +183,7 @@ class Pass {
       const int handle = Font(fontSize_, edge_);
       if (handle >= 0) {
         if (draw_) {
-          const double x = env_.renderer ? b_.originX + (AlignOffset() * s_ + penX_) * zx_ : 0;
+          const double x = b_.originX + (AlignOffset() * s_ + penX_) * zx_;
           const double y = b_.originY + (penY_ + (SeatHeight() - fontSize_)) * zy_;
           DrawGlyphs(ch, x, y, handle, TextColour(*env_.colours, *env_.system, colour_), fontSize_);
         }
