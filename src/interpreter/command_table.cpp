@@ -24,7 +24,8 @@ const Table& GetTable() {
     Table t;
     using Family = std::span<const CommandEntry> (*)();
     for (Family family : {&FlowCommands, &VariableCommands, &StringCommands, &DatabaseCommands, &ScreenCommands,
-                          &SoundCommands, &SaveCommands, &PictureCommands, &WindowCommands}) {
+                          &SoundCommands, &SaveCommands, &PictureCommands, &WindowCommands,
+                          &TransferPartyCommands}) {
       if (!family) continue;
       for (const CommandEntry& e : family()) t.entries.push_back(e);
     }

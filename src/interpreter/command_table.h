@@ -41,6 +41,7 @@ std::span<const CommandEntry> SoundCommands();     // sound.cpp: 140
 std::span<const CommandEntry> SaveCommands();      // save_commands.cpp: 220 221 222
 std::span<const CommandEntry> PictureCommands();   // pictures.cpp: 150
 std::span<const CommandEntry> WindowCommands();    // windows.cpp: 101 102 104 105 123
+std::span<const CommandEntry> TransferPartyCommands();  // transfer_party.cpp: 130 173 270
 
 /// Every registered command in code order.
 std::span<const CommandEntry> CommandTable();

@@ -83,6 +83,10 @@ struct InterpreterRecord {
   int32_t backgroundSoundNumber = -1;
   /// The last transition setting (code 160); a loaded game sets it again.
   TransitionSetting transition;
+  /// The camera does not follow the player and scroll requests are ignored (saved).
+  bool cameraLocked = false;
+  /// Party graphics remembered by the party command (Shift-JIS, place order).
+  std::vector<std::string> rememberedPartyGraphics;
 };
 
 /// One holder per common event of trigger kind 2 or 3 on the current map.

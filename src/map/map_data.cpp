@@ -108,6 +108,7 @@ MapParse ParseMapFile(std::span<uint8_t> file, std::string_view displayName, Map
   m.height = in.I32();
   int32_t events = in.I32();
   if (in.Failed() || m.width < 0 || m.height < 0 || m.width > kMaxMapSide || m.height > kMaxMapSide ||
+      int64_t{m.width} * m.height > kMaxMapTiles ||
       !in.Has(size_t{3} * 4 * static_cast<size_t>(m.width) * static_cast<size_t>(m.height)) || events < 0 ||
       static_cast<size_t>(events) > in.Remaining() / 8) {
     return MapParse::Damaged;

@@ -55,6 +55,8 @@ struct MapData {
 };
 
 inline constexpr int32_t kMaxMapSide = 10000;
+/// Tiles of one map (width × height): beyond this a map counts as damaged.
+inline constexpr int64_t kMaxMapTiles = int64_t{2048} * 2048;
 inline constexpr int32_t kMaxMapString = 512;
 
 enum class MapParse { Ok, BadMark, Damaged, Tampered };

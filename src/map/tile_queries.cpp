@@ -55,9 +55,12 @@ bool IsInsideMap(const MapState& map, int32_t cx, int32_t cy) {
 }
 
 bool IsPassable(const MapState& map, int32_t cx, int32_t cy, int32_t dir, bool fullSteps) {
-  if ((dir != 2 && dir != 4 && dir != 6 && dir != 8) || Extreme(cx, cy)) return false;
+  if (Extreme(cx, cy)) return false;
   if (!IsInsideMap(map, cx, cy + 1)) return false;
-  const uint32_t mask = 1u << (dir / 2 - 1);
+  // Any other direction (0: standing, or a jump) keeps only the refusals
+  // that do not depend on a side.
+  const bool side = dir == 2 || dir == 4 || dir == 6 || dir == 8;
+  const uint32_t mask = side ? 1u << (dir / 2 - 1) : 0;
   const bool cxOdd = (cx & 1) != 0, cyOdd = (cy & 1) != 0;
   bool decided = false;
   for (int layer = 2; layer >= 0; --layer) {

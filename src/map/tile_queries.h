@@ -19,7 +19,9 @@ inline constexpr uint32_t kAttrBottomClosed = 0x01, kAttrLeftClosed = 0x02, kAtt
 bool IsInsideMap(const MapState& map, int32_t cx, int32_t cy);
 
 // Whether a character whose top-left cell is (cx, cy) may cross side `dir`
-// (2, 4, 6, 8) of its lower half. `fullSteps`: characters step whole tiles.
+// (2, 4, 6, 8) of its lower half; any other `dir` (0: stand there) applies
+// only the refusals that do not depend on a side. `fullSteps`: characters
+// step whole tiles.
 bool IsPassable(const MapState& map, int32_t cx, int32_t cy, int32_t dir, bool fullSteps);
 
 // The largest non-zero tag under the 2 × 2 cells at (cx, cy) on the topmost

@@ -17,6 +17,7 @@
 
 #include "data/database.h"
 #include "data/game_info.h"
+#include "map/map_hooks.h"
 #include "map/map_state.h"
 #include "persistence/replay.h"
 #include "persistence/save_game.h"
@@ -75,7 +76,8 @@ struct Runtime {
   DatabaseSet databases;         // user, changeable, system; the changeable one is reset every cycle
   RuntimeVariableHooks runtimeVariableHooks{*this};
   VariableHooks* variableHooks = &runtimeVariableHooks;  // map/interpreter values the variable space reads
-  InterpreterHooks* interpreterHooks = nullptr;  // map and screen state the interpreter waits on
+  RuntimeInterpreterHooks runtimeInterpreterHooks;
+  InterpreterHooks* interpreterHooks = &runtimeInterpreterHooks;  // map and screen state the interpreter waits on
   LaunchSettings launchSettings;        // Game.ini as read at start-up
   InputMemory inputMemory;              // previous-frame input, for the edges
   ReplayFlags replayFlags;              // a replay plays back; its end was requested
@@ -85,6 +87,8 @@ struct Runtime {
   FrameClock frameClock;                // internal frames per second, play-time base
   Mixer mixer;                          // every loaded sound and its plays
   SoundLog soundLog;                    // what reached playback this run (state dump)
+  MapGraphicsHooks* mapGraphics = nullptr;  // graphic cache and drawing records after a map change
+  PartyFormation partyFormation;        // the party command's formation (never reset)
 
   // ---- per game cycle (replaced by fresh defaults at every cycle) --------
   SystemState system;

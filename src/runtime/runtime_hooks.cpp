@@ -1,14 +1,18 @@
 #include "runtime/runtime_hooks.h"
 
-#include "shell/key_config.h"
+#include "map/characters.h"
 #include "runtime/runtime.h"
+#include "shell/key_config.h"
 
 namespace lantern {
 namespace {
 
-// The character at a place of the character list; only the player exists
-// until map characters are built.
-Character* CharacterAt(Runtime& rt, int place) { return place == VariableHooks::kPlayer ? &rt.player : nullptr; }
+// The character at a place of the character list, or the player.
+Character* CharacterAt(Runtime& rt, int place) {
+  if (place == VariableHooks::kPlayer) return &rt.player;
+  if (place < 0 || static_cast<size_t>(place) >= rt.map.characters.size()) return nullptr;
+  return &rt.map.characters[static_cast<size_t>(place)];
+}
 
 // Pad code 301–308 of a pad bit, 0 when the bit is none of the eight buttons.
 int32_t PadCode(uint32_t bit) {
@@ -22,6 +26,8 @@ int32_t PadCode(uint32_t bit) {
 int32_t RuntimeVariableHooks::CurrentMap() {
   return rt.map.transfer.requested ? rt.map.transfer.map : rt.map.mapNumber;
 }
+
+int RuntimeVariableHooks::FindMapEvent(int32_t eventNumber) { return FindEventPlace(rt.map, eventNumber); }
 
 int32_t RuntimeVariableHooks::GetCharacter(int place, CharacterField field) {
   const Character* c = CharacterAt(rt, place);
@@ -37,16 +43,17 @@ int32_t RuntimeVariableHooks::GetCharacter(int place, CharacterField field) {
 void RuntimeVariableHooks::SetCharacter(int place, CharacterField field, int32_t value) {
   Character* c = CharacterAt(rt, place);
   if (!c) return;
-  const int32_t finePerCell = 2 * rt.tileSize;
   switch (field) {
-    case CharacterField::PreciseX: c->cellX = value, c->fineX = value * finePerCell; break;
-    case CharacterField::PreciseY: c->cellY = value, c->fineY = value * finePerCell; break;
+    case CharacterField::PreciseX: SetCharacterCellX(rt, *c, value); break;
+    case CharacterField::PreciseY: SetCharacterCellY(rt, *c, value); break;
     case CharacterField::Height: c->heightOffset = value; break;
   }
 }
 
 std::string RuntimeVariableHooks::CharacterImage(int follower) {
-  return follower == 0 ? rt.player.image : std::string();
+  if (follower == 0) return rt.player.graphic;
+  if (follower < 1 || follower > kPartyMembers) return {};
+  return rt.map.party.members[static_cast<size_t>(follower - 1)].graphic;
 }
 
 int32_t RuntimeVariableHooks::ButtonKey(int button, bool keyboard) {
@@ -78,6 +85,47 @@ void RuntimeVariableHooks::WarpMouse(int32_t x, int32_t y) {
 
 void RuntimeVariableHooks::SetMouseVisible(bool visible) {
   if (rt.kit.input) rt.kit.input->SetMouseVisible(visible);
+}
+
+void RuntimeInterpreterHooks::RefreshPagesIfPending(Runtime& rt) {
+  if (rt.frame.pageRefreshRequested) {
+    rt.map.refreshPages = true;
+    rt.frame.pageRefreshRequested = false;
+  }
+  if (!rt.map.refreshPages) return;
+  rt.map.refreshPages = false;
+  RefreshPages(rt);
+}
+
+bool RuntimeInterpreterHooks::TakeMapEventStart(Runtime& rt, int32_t& eventNumber, Script& commands) {
+  for (Character& c : rt.map.characters) {
+    if (!c.startRequested) continue;
+    if (c.trigger != kTriggerAuto) {
+      c.startRequested = false;
+      BeginTalk(rt, c);
+    }
+    eventNumber = c.eventNumber;
+    commands = c.commands;
+    return true;
+  }
+  return false;
+}
+
+void RuntimeInterpreterHooks::RestoreFacing(Runtime& rt, int32_t mapEvent) {
+  if (Character* c = FindEventCharacter(rt.map, mapEvent); c && c->talking) EndTalk(*c);
+}
+
+bool RuntimeInterpreterHooks::MapEventPage(Runtime& rt, int32_t mapEvent, int32_t page, Script& commands) {
+  const int place = FindEventPlace(rt.map, mapEvent);
+  if (place < 0 || page < 0) return false;
+  const auto& pages = rt.map.pageScripts[static_cast<size_t>(place)];
+  if (static_cast<size_t>(page) >= pages.size()) return false;
+  commands = pages[static_cast<size_t>(page)];
+  return true;
+}
+
+void RuntimeInterpreterHooks::RequestMapEventStart(Runtime& rt, int32_t mapEvent) {
+  if (Character* c = FindEventCharacter(rt.map, mapEvent)) StartEvent(*c);
 }
 
 }  // namespace lantern

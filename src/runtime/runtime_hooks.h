@@ -2,6 +2,7 @@
 // characters, the key configuration, the clock and the input devices.
 #pragma once
 
+#include "interpreter/interpreter_hooks.h"
 #include "interpreter/interpreter_variable_hooks.h"
 
 namespace lantern {
@@ -12,6 +13,7 @@ class RuntimeVariableHooks : public InterpreterVariableHooks {
   int32_t CurrentMap() override;
   int32_t GetCharacter(int place, CharacterField field) override;
   void SetCharacter(int place, CharacterField field, int32_t value) override;
+  int FindMapEvent(int32_t eventNumber) override;
   std::string CharacterImage(int follower) override;
   int32_t ButtonKey(int button, bool keyboard) override;
   void SetButtonKey(int button, int32_t code, bool keyboard) override;
@@ -23,6 +25,15 @@ class RuntimeVariableHooks : public InterpreterVariableHooks {
   DateTime Now() override;
   void WarpMouse(int32_t x, int32_t y) override;
   void SetMouseVisible(bool visible) override;
+};
+
+class RuntimeInterpreterHooks : public InterpreterHooks {
+ public:
+  void RefreshPagesIfPending(Runtime& rt) override;
+  bool TakeMapEventStart(Runtime& rt, int32_t& eventNumber, Script& commands) override;
+  void RestoreFacing(Runtime& rt, int32_t mapEvent) override;
+  bool MapEventPage(Runtime& rt, int32_t mapEvent, int32_t page, Script& commands) override;
+  void RequestMapEventStart(Runtime& rt, int32_t mapEvent) override;
 };
 
 }  // namespace lantern

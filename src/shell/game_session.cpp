@@ -9,6 +9,7 @@
 #include "presentation/pictures/pictures.h"
 #include "shell/frame_pacer.h"
 #include "shell/game_fonts.h"
+#include "map/characters.h"
 #include "runtime/runtime.h"
 #include "shell/scene.h"
 
@@ -103,8 +104,7 @@ std::optional<int> BeginGameCycle(Runtime& rt, bool firstCycle) {
   SetFrameSkipLevel(rt.engine, rt.launchSettings.frameSkip);
   rt.frame.runState = 1;
   rt.map = MapState{};
-  rt.player = Character{};
-  rt.player.image = rt.gameInfo.strings[kStringPlayerImage];
+  rt.player = MakePlayer(rt);
   ReadStartPosition(rt);
   ResetDatabase(rt.databases, rt.databases.changeable);
   LoadResult r = LoadDatabase(rt.databases, rt.databases.changeable, kChangeableDatabaseStem, rt.files, *rt.reporter);

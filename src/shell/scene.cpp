@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "interpreter/interpreter.h"
+#include "map/characters.h"
 #include "map/map_state.h"
 #include "platform/text.h"
 #include "presentation/sound/sound.h"
@@ -92,8 +93,10 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   ApplyPendingLoad(rt);
   if (rt.frame.frameAbort || rt.frame.restarted) return;
   scene.logicTimes[0] = static_cast<int>(Now(rt) - static_cast<uint32_t>(scene.logicTimes[0]));
+  UpdatePlayer(rt);
   if (rt.map.transfer.requested) ChangeMap(rt);
   UpdateWindows(rt);
+  UpdateMapCharactersAgain(rt);
   UpdatePictures(rt);
   UpdateSound(rt);
   UpdateTransition(rt);

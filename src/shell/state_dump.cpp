@@ -89,6 +89,44 @@ json Sound(const Runtime& rt) {
           {"log", log}};
 }
 
+json CharacterJson(const Character& c) {
+  return {{"event", c.eventNumber},
+          {"x", c.cellX},
+          {"y", c.cellY},
+          {"fineX", c.fineX},
+          {"fineY", c.fineY},
+          {"direction", c.direction},
+          {"pattern", c.pattern},
+          {"opacity", c.opacity},
+          {"moveType", c.moveType},
+          {"moveSpeed", c.moveSpeed},
+          {"jumping", c.jumpRemaining > 0},
+          {"graphic", SjisToUtf8(c.graphic)},
+          {"tile", c.tile},
+          {"page", c.pageIndex},
+          {"erased", c.erased}};
+}
+
+void MapKeys(Runtime& rt, json& d) {
+  const MapState& map = rt.map;
+  d["camera"] = {{"x", map.cameraX},
+                 {"y", map.cameraY},
+                 {"shakeX", ShakePixels(map.shakeX, rt.tileSize)},
+                 {"shakeY", ShakePixels(map.shakeY, rt.tileSize)},
+                 {"scrolling", IsScrolling(map)},
+                 {"locked", CameraLocked(rt)}};
+  const bool entered = map.mapNumber != -1;
+  d["player"] = entered ? CharacterJson(rt.player) : json(nullptr);
+  json party = json::array();
+  if (entered) {
+    for (const Character& m : map.party.members) party.push_back(CharacterJson(m));
+  }
+  d["party"] = party;
+  json characters = json::array();
+  for (const Character& c : map.characters) characters.push_back(CharacterJson(c));
+  d["mapCharacters"] = characters;
+}
+
 // Every picture in number order, with the values it shows now.
 json PicturesJson(const Pictures& pictures) {
   json out = json::array();
@@ -145,6 +183,7 @@ std::string StateDumpJson(Runtime& rt, const Scene& scene, const RuntimeReporter
   d["message"] = {{"open", message.open}, {"text", SjisToUtf8(message.text)}, {"waiting", message.waiting}};
   const ChoiceView choice = ViewChoice(rt);
   d["choice"] = {{"open", choice.open}, {"rows", Utf8Strings(choice.rows)}, {"cursor", choice.cursor}};
+  MapKeys(rt, d);
   d["notices"] = Pairs(reporter.Notices());
   d["messageBoxes"] = Pairs(reporter.MessageBoxes());
   // The store keeps the first ones of the run.

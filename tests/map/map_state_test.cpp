@@ -159,7 +159,9 @@ TEST_F(QueryFixture, PassabilityByAttributes) {
       {"bottom edge, full steps", 4, 1, 2, true, false},
       {"bottom edge does not close the sides", 4, 2, 6, true, true},
       {"below the map", 0, 7, 2, false, false},
-      {"bad direction", 0, 0, 5, false, false},
+      {"no side: open ground", 0, 0, 0, false, true},
+      {"no side: onto the wall", 2, 1, 0, false, false},
+      {"no side: bottom edge does not count", 4, 1, 5, false, true},
   };
   for (auto& c : cases) EXPECT_EQ(IsPassable(map, c.cx, c.cy, c.dir, c.full), c.expected) << c.what;
 }
