@@ -16,8 +16,6 @@
 namespace lantern {
 namespace {
 
-int StepX(int d) { return (d == 3 || d == 6 || d == 9) ? 1 : (d == 1 || d == 4 || d == 7) ? -1 : 0; }
-int StepY(int d) { return (d == 1 || d == 2 || d == 3) ? 1 : (d == 7 || d == 8 || d == 9) ? -1 : 0; }
 
 InterpreterHooks& Hooks(Runtime& rt) {
   static InterpreterHooks none;
@@ -55,14 +53,14 @@ void ConfirmTest(Runtime& rt) {
   const Character& p = rt.player;
   StartEventsAt(rt, p.cellX, p.cellY, Bit(kTriggerConfirm), false, 0);
   const int32_t s = p.stepSize == 2 ? 2 : 1;
-  const int32_t fx = StepX(p.direction) * s, fy = StepY(p.direction) * s;
+  const int32_t fx = DirectionX(p.direction) * s, fy = DirectionY(p.direction) * s;
   int32_t x = p.cellX + fx, y = p.cellY + fy;
   const uint32_t kinds = kFrontTriggers;
   if (StartEventsAt(rt, x, y, kinds, true, 1)) return;
   if (!IsCounterAt(rt.map, x, y)) return;
   x += fx, y += fy;
   if (StartEventsAt(rt, x, y, kinds, true, 1)) return;
-  StartEventsAt(rt, x + StepX(p.direction), y + StepY(p.direction), kinds, true, 1);
+  StartEventsAt(rt, x + DirectionX(p.direction), y + DirectionY(p.direction), kinds, true, 1);
 }
 
 // Wraps a character at rest onto a looping map; returns the shift in cells.
@@ -164,7 +162,7 @@ void UpdatePlayer(Runtime& rt) {
     const int d = rt.gameInfo.Setting(kSettingMoveDirections) == 8 ? rt.input.dir8 : rt.input.dir4;
     if (d >= 1 && d <= 9 && d != 5) {
       const int32_t s = p.stepSize == 2 ? 2 : 1;
-      StartEventsAt(rt, p.cellX + s * StepX(d), p.cellY + s * StepY(d), kTouchTriggers,
+      StartEventsAt(rt, p.cellX + s * DirectionX(d), p.cellY + s * DirectionY(d), kTouchTriggers,
                     true, 1);
       StepCharacter(rt, p, d, true);
     }

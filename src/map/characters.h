@@ -23,6 +23,10 @@ void SelectPage(Runtime& rt, Character& c);
 
 // ---- movement -------------------------------------------------------------------
 
+/// The x and y parts (−1, 0, +1) of a numeric-keypad direction.
+constexpr int DirectionX(int d) { return (d == 3 || d == 6 || d == 9) ? 1 : (d == 1 || d == 4 || d == 7) ? -1 : 0; }
+constexpr int DirectionY(int d) { return (d == 1 || d == 2 || d == 3) ? 1 : (d == 7 || d == 8 || d == 9) ? -1 : 0; }
+
 /// Whether `c` may step from cell (x, y) in direction `d` (1–9; 0 tests only
 /// the target and the other characters).
 bool CanMove(Runtime& rt, const Character& c, int32_t x, int32_t y, int d);

@@ -16,8 +16,6 @@ namespace {
 // Cells stay within this bound so that 2T · cell fits a fine position.
 constexpr int64_t kCellLimit = int64_t{1} << 24;
 
-int StepX(int d) { return (d == 3 || d == 6 || d == 9) ? 1 : (d == 1 || d == 4 || d == 7) ? -1 : 0; }
-int StepY(int d) { return (d == 1 || d == 2 || d == 3) ? 1 : (d == 7 || d == 8 || d == 9) ? -1 : 0; }
 
 bool FullSteps(const Runtime& rt) { return rt.gameInfo.Setting(kSettingMoveUnit) == 1; }
 
@@ -57,7 +55,7 @@ bool CharactersAllow(Runtime& rt, const Character& c, int32_t x, int32_t y) {
 
 bool CanMoveRow(Runtime& rt, const Character& c, int32_t x, int32_t y, int d) {
   const int64_t s = StepSize(c);
-  const int64_t tx = x + s * StepX(d), ty = y + s * StepY(d);
+  const int64_t tx = x + s * DirectionX(d), ty = y + s * DirectionY(d);
   if (std::llabs(tx) > kCellLimit || std::llabs(ty) > kCellLimit) return false;
   const int32_t x2 = static_cast<int32_t>(tx), y2 = static_cast<int32_t>(ty);
   const MapState& map = rt.map;
@@ -87,7 +85,7 @@ void MoveCell(Runtime& rt, Character& c, int64_t dx, int64_t dy) {
 void EventTouchTest(Runtime& rt, Character& c, int d) {
   if (c.isPlayer || c.eventNumber == kNotAnEvent || c.pageIndex < 0 || c.trigger != kTriggerEventTouch) return;
   const int32_t s = StepSize(c);
-  if (InTouchArea(rt.map, c, c.cellX + s * StepX(d), c.cellY + s * StepY(d), rt.player.cellX, rt.player.cellY, 1)) {
+  if (InTouchArea(rt.map, c, c.cellX + s * DirectionX(d), c.cellY + s * DirectionY(d), rt.player.cellX, rt.player.cellY, 1)) {
     StartEvent(c);
   }
 }
@@ -102,20 +100,20 @@ void AfterStep(Runtime& rt, Character& c, int direction) {
 // the character faced the opposite horizontal direction, else the vertical.
 int DiagonalFacing(const Character& c, int d) {
   if (c.eightDirectionGraphics) return d;
-  const int h = StepX(d) > 0 ? 6 : 4, v = StepY(d) > 0 ? 2 : 8;
+  const int h = DirectionX(d) > 0 ? 6 : 4, v = DirectionY(d) > 0 ? 2 : 8;
   return c.direction == 10 - h ? h : v;
 }
 
 bool StepDiagonal(Runtime& rt, Character& c, int d, bool turnFirst) {
-  const int h = StepX(d) > 0 ? 6 : 4, v = StepY(d) > 0 ? 2 : 8;
+  const int h = DirectionX(d) > 0 ? 6 : 4, v = DirectionY(d) > 0 ? 2 : 8;
   const int32_t s = StepSize(c);
   if (turnFirst) FaceDirection(c, DiagonalFacing(c, d));
   const int32_t x = c.cellX, y = c.cellY;
-  const bool ok = (CanMove(rt, c, x, y, v) && CanMove(rt, c, x, y + s * StepY(d), h)) ||
-                  (CanMove(rt, c, x, y, h) && CanMove(rt, c, x + s * StepX(d), y, v));
+  const bool ok = (CanMove(rt, c, x, y, v) && CanMove(rt, c, x, y + s * DirectionY(d), h)) ||
+                  (CanMove(rt, c, x, y, h) && CanMove(rt, c, x + s * DirectionX(d), y, v));
   if (ok) {
     FaceDirection(c, DiagonalFacing(c, d));
-    MoveCell(rt, c, s * StepX(d), s * StepY(d));
+    MoveCell(rt, c, s * DirectionX(d), s * DirectionY(d));
     AfterStep(rt, c, d);
     return true;
   }
@@ -123,7 +121,7 @@ bool StepDiagonal(Runtime& rt, Character& c, int d, bool turnFirst) {
   for (int part : {v, h}) {
     if (CanMove(rt, c, x, y, part)) {
       FaceDirection(c, part);
-      MoveCell(rt, c, s * StepX(part), s * StepY(part));
+      MoveCell(rt, c, s * DirectionX(part), s * DirectionY(part));
       AfterStep(rt, c, part);
       return true;
     }
@@ -195,12 +193,12 @@ void FaceDirection(Character& c, int direction) {
 bool StepCharacter(Runtime& rt, Character& c, int direction, bool turnFirst) {
   if (direction < 1 || direction > 9 || direction == 5) return false;
   EventTouchTest(rt, c, direction);
-  if (StepX(direction) != 0 && StepY(direction) != 0) return StepDiagonal(rt, c, direction, turnFirst);
+  if (DirectionX(direction) != 0 && DirectionY(direction) != 0) return StepDiagonal(rt, c, direction, turnFirst);
   if (turnFirst) FaceDirection(c, direction);
   if (!CanMove(rt, c, c.cellX, c.cellY, direction)) return false;
   FaceDirection(c, direction);
   const int32_t s = StepSize(c);
-  MoveCell(rt, c, s * StepX(direction), s * StepY(direction));
+  MoveCell(rt, c, s * DirectionX(direction), s * DirectionY(direction));
   AfterStep(rt, c, direction);
   return true;
 }
