@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <array>
 
-#include "presentation/transitions/transition.h"
-#include "presentation/windows/windows.h"
 #include "data/database.h"
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
 #include "map/characters.h"
 #include "map/map_state.h"
 #include "platform/text.h"
+#include "presentation/transitions/transition.h"
+#include "presentation/windows/windows.h"
 #include "runtime/runtime.h"
 
 namespace lantern {

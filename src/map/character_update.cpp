@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "presentation/transitions/transition.h"
-#include "presentation/windows/windows.h"
 #include "data/game_info.h"
 #include "map/characters.h"
 #include "map/map_state.h"
 #include "map/move_route.h"
 #include "map/movement_internal.h"
 #include "map/tile_queries.h"
+#include "presentation/transitions/transition.h"
+#include "presentation/windows/windows.h"
 #include "runtime/runtime.h"
 
 namespace lantern {
