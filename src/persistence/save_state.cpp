@@ -33,7 +33,7 @@ void CharacterToSave(const Character& c, SaveCharacter& s) {
   s.cellY = c.cellY;
   s.drawOffsetY = c.heightOffset;
   s.direction = static_cast<int16_t>(c.direction);
-  s.graphic = c.image;
+  s.graphic = c.graphic;
   s.forcedRoute = c.route.forced;
   s.route = c.route.current;
   s.savedRoute = c.route.saved;
@@ -54,7 +54,7 @@ void CharacterFromSave(Runtime& rt, const SaveCharacter& s, Character& c) {
   c.fineY = 2 * rt.tileSize * c.cellY;
   c.heightOffset = s.drawOffsetY;
   c.direction = s.direction;
-  c.image = s.graphic;
+  c.graphic = s.graphic;
   c.route.forced = s.forcedRoute != 0;
   c.route.current = s.route;
   c.route.saved = s.savedRoute;
