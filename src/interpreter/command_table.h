@@ -42,6 +42,8 @@ std::span<const CommandEntry> SaveCommands();      // save_commands.cpp: 220 221
 std::span<const CommandEntry> PictureCommands();   // pictures.cpp: 150
 std::span<const CommandEntry> WindowCommands();    // windows.cpp: 101 102 104 105 123
 std::span<const CommandEntry> TransferPartyCommands();  // transfer_party.cpp: 130 173 270
+std::span<const CommandEntry> EngineValueCommands();  // engine_value.cpp: 124
+std::span<const CommandEntry> MoveCommands();  // move_commands.cpp: 201 230 231
 
 /// Every registered command in code order.
 std::span<const CommandEntry> CommandTable();
