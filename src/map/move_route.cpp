@@ -12,6 +12,7 @@
 #include "map/characters.h"
 #include "map/map_state.h"
 #include "map/movement_internal.h"
+#include "presentation/sound/sound.h"
 #include "runtime/runtime.h"
 #include "variables/variable_access.h"
 
@@ -294,7 +295,7 @@ bool Opacity(Runtime& rt, Character& c, const MoveStep& s) {
 }
 
 bool SoundEffect(Runtime& rt, Character& c, const MoveStep& s) {
-  (void)ArgValue(rt, s, 0);  // played once the sound layer is in place
+  PlaySoundEffect(rt, ArgValue(rt, s, 0));
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "runtime/runtime_hooks.h"
 
 #include "map/characters.h"
+#include "map/move_route.h"
 #include "runtime/runtime.h"
 #include "shell/key_config.h"
 
@@ -126,6 +127,14 @@ bool RuntimeInterpreterHooks::MapEventPage(Runtime& rt, int32_t mapEvent, int32_
 
 void RuntimeInterpreterHooks::RequestMapEventStart(Runtime& rt, int32_t mapEvent) {
   if (Character* c = FindEventCharacter(rt.map, mapEvent)) StartEvent(*c);
+}
+
+// Party members follow the player and run no routes of their own.
+bool RuntimeInterpreterHooks::AnyMoveRouteRunning(Runtime& rt) {
+  if (RouteRunning(rt.player)) return true;
+  for (const Character& c : rt.map.characters)
+    if (RouteRunning(c)) return true;
+  return false;
 }
 
 }  // namespace lantern

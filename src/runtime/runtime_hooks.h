@@ -34,6 +34,7 @@ class RuntimeInterpreterHooks : public InterpreterHooks {
   void RestoreFacing(Runtime& rt, int32_t mapEvent) override;
   bool MapEventPage(Runtime& rt, int32_t mapEvent, int32_t page, Script& commands) override;
   void RequestMapEventStart(Runtime& rt, int32_t mapEvent) override;
+  bool AnyMoveRouteRunning(Runtime& rt) override;
 };
 
 }  // namespace lantern
