@@ -36,7 +36,7 @@ std::span<const CommandEntry> FlowCommands();      // flow.cpp, calls.cpp: 111 1
 std::span<const CommandEntry> VariableCommands();  // variables.cpp: 121
 std::span<const CommandEntry> StringCommands();    // strings.cpp: 122
 std::span<const CommandEntry> DatabaseCommands();  // database.cpp: 250
-std::span<const CommandEntry> ScreenCommands();    // screen.cpp: 151 160–162 174 175 177 178 240
+std::span<const CommandEntry> ScreenCommands();    // screen.cpp: 151 160–162 174 175 177 178 240 280 281
 std::span<const CommandEntry> SoundCommands();     // sound.cpp: 140
 std::span<const CommandEntry> SaveCommands();      // save_commands.cpp: 220 221 222
 std::span<const CommandEntry> PictureCommands();   // pictures.cpp: 150

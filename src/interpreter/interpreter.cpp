@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter_text.h"
+#include "map/map_state.h"
 #include "platform/reporter.h"
 #include "platform/text.h"
 #include "presentation/windows/windows.h"
@@ -191,7 +192,10 @@ void Turn(Runtime& rt, Interpreter& in, int& counter) {
       if (hooks.AnyMoveRouteRunning(rt)) return;
       in.waitMovement = false;
     }
-    if (hooks.ScrollWaitHolds(rt)) return;
+    if (rt.interpreter.scrollWait) {
+      if (IsScrolling(rt.map)) return;
+      rt.interpreter.scrollWait = false;
+    }
     if (in.waitKeyInput) {
       ReevaluateKeyInput(rt, in);
       return;

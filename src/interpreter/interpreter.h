@@ -85,6 +85,8 @@ struct InterpreterRecord {
   TransitionSetting transition;
   /// The camera does not follow the player and scroll requests are ignored (saved).
   bool cameraLocked = false;
+  /// Every interpreter waits while the map scrolls (the scroll command's wait flag).
+  bool scrollWait = false;
   /// Party graphics remembered by the party command (Shift-JIS, place order).
   std::vector<std::string> rememberedPartyGraphics;
 };

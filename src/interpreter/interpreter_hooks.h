@@ -38,9 +38,6 @@ class InterpreterHooks {
   virtual ~InterpreterHooks() = default;
   /// True while the player or any map character executes a move route.
   virtual bool AnyMoveRouteRunning(Runtime&) { return false; }
-  /// The scroll wait of the map-scroll command: true (keep waiting) while it
-  /// is set and the map still scrolls; clears it once scrolling has stopped.
-  virtual bool ScrollWaitHolds(Runtime&) { return false; }
   /// Performs a pending page refresh of the map (pages and parallel common events).
   virtual void RefreshPagesIfPending(Runtime&) {}
   /// First map character with a start request: clears a non-auto-start

@@ -1,9 +1,11 @@
 // Screen and game-state commands: tint and flash, screen transitions, the
-// map display, tile attributes, return to the title and the end of the game.
+// map display, tile attributes, shake and scroll, return to the title and the
+// end of the game.
 #include <algorithm>
 
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
+#include "map/map_state.h"
 #include "presentation/transitions/transition.h"
 #include "runtime/runtime.h"
 #include "shell/screen_effects.h"
@@ -86,6 +88,41 @@ StepResult EndGame(Runtime& rt, Interpreter& in, const EventCommand&) {
   return StepResult::Continue;
 }
 
+// Axis 0 and 1 start a shake on that axis; 2 stops both.
+StepResult ScreenShake(Runtime& rt, Interpreter& in, const EventCommand& c) {
+  const int32_t packed = Int(c, 1);
+  const int32_t axis = (packed >> 8) & 0xF;
+  if (axis == 2) {
+    StopShake(rt.map);
+  } else {
+    StartShake(rt.map, packed & 0xF, (packed >> 4) & 0xF, axis, ReadInteger(rt, in, Int(c, 2)));
+  }
+  return StepResult::Continue;
+}
+
+// Modes: 0 scroll by a distance, 1 scroll back to the player, 2 and 3 set
+// and clear the camera lock.
+StepResult MapScroll(Runtime& rt, Interpreter& in, const EventCommand& c) {
+  const int32_t packed = Int(c, 1);
+  const int32_t speed = (packed >> 4) & 0xF;
+  switch (packed & 0xF) {
+    case 0: {
+      const int64_t unit = (packed & 0x200) ? 4 : int64_t{4} * rt.tileSize;  // fine units per pixel or tile
+      StartScroll(rt, unit * ReadInteger(rt, in, Int(c, 2)), unit * ReadInteger(rt, in, Int(c, 3)), speed);
+      rt.interpreter.scrollWait = (packed & 0x100) != 0;
+      break;
+    }
+    case 1:
+      ScrollBackToPlayer(rt, speed);
+      rt.interpreter.scrollWait = (packed & 0x100) != 0;
+      break;
+    case 2: SetCameraLocked(rt, true); break;
+    case 3: SetCameraLocked(rt, false); break;
+    default: break;
+  }
+  return StepResult::Continue;
+}
+
 constexpr CommandEntry kEntries[] = {
     {151, "TintOrFlash", TintOrFlash},
     {160, "TransitionSettings", TransitionSettings},
@@ -96,6 +133,8 @@ constexpr CommandEntry kEntries[] = {
     {177, "MapDisplayOff", MapDisplayOff},
     {178, "MapDisplayOn", MapDisplayOn},
     {240, "TileAttribute", TileAttribute},
+    {280, "ScreenShake", ScreenShake},
+    {281, "MapScroll", MapScroll},
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "map/map_state.h"
 #include "runtime/runtime.h"
@@ -25,14 +27,29 @@ int64_t CameraLimit(int tileSize, int32_t tiles, int32_t screenTiles) {
 bool CameraLocked(const Runtime& rt) { return rt.interpreter.cameraLocked; }
 void SetCameraLocked(Runtime& rt, bool locked) { rt.interpreter.cameraLocked = locked; }
 
-void CenterCamera(Runtime& rt, int32_t x, int32_t y) {
-  MapState& map = rt.map;
+namespace {
+
+// The camera that shows fine position (fx, fy) 9.5 tiles from the left and
+// 7 from the top of the screen, within the map's edges unless it loops.
+std::pair<int32_t, int32_t> CameraShowing(const Runtime& rt, int64_t fx, int64_t fy) {
+  const MapState& map = rt.map;
   const int64_t t = rt.tileSize;
-  int64_t cx = 4 * t * x - 38 * t, cy = 4 * t * y - 28 * t;
+  int64_t cx = fx - 38 * t, cy = fy - 28 * t;
   if (!map.loopX) cx = std::clamp<int64_t>(cx, 0, CameraLimit(rt.tileSize, map.data.width, 20));
   if (!map.loopY) cy = std::clamp<int64_t>(cy, 0, CameraLimit(rt.tileSize, map.data.height, 15));
-  map.cameraX = ClampFine(cx);
-  map.cameraY = ClampFine(cy);
+  return {ClampFine(cx), ClampFine(cy)};
+}
+
+}  // namespace
+
+void CenterCamera(Runtime& rt, int32_t x, int32_t y) {
+  const int64_t t = rt.tileSize;
+  std::tie(rt.map.cameraX, rt.map.cameraY) = CameraShowing(rt, 4 * t * x, 4 * t * y);
+}
+
+void ScrollBackToPlayer(Runtime& rt, int32_t speed) {
+  const auto [x, y] = CameraShowing(rt, rt.player.fineX, rt.player.fineY);
+  StartScroll(rt, int64_t{x} - rt.map.cameraX, int64_t{y} - rt.map.cameraY, speed);
 }
 
 void ScrollCamera(Runtime& rt, int direction, int32_t fine) {

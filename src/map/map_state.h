@@ -113,6 +113,9 @@ void ScrollCamera(Runtime& rt, int direction, int32_t fine);
 /// Starts the scroll effect by (dx, dy) fine units at speed 0–8.
 void StartScroll(Runtime& rt, int64_t dx, int64_t dy, int32_t speed);
 bool IsScrolling(const MapState& map);
+/// Scrolls at speed 0–8 to where the camera would stand for the player,
+/// within the map's edges unless it loops.
+void ScrollBackToPlayer(Runtime& rt, int32_t speed);
 
 /// Starts the shake: amplitude 2^a, speed 2^b, axis 0 vertical / 1 horizontal, n frames.
 void StartShake(MapState& map, int32_t a, int32_t b, int32_t axis, int32_t frames);
