@@ -76,6 +76,9 @@ int main(int argc, char** argv) {
   auto rt = std::make_unique<Runtime>();
   rt->testPlay = cl.testPlay;
   rt->files = FileLayer(std::filesystem::current_path());
+  if (cl.downloadLimitMiB) rt->download.settings.maxBytes = *cl.downloadLimitMiB << 20;
+  if (cl.downloadTimeout) rt->download.settings.timeoutSeconds = static_cast<int>(*cl.downloadTimeout);
+  if (!cl.downloadCaFile.empty()) rt->download.settings.caFile = Absolute(cl.downloadCaFile).string();
 
   std::unique_ptr<HeadlessKit> headless;
 #ifdef LANTERN_HAVE_SDL

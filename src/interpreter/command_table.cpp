@@ -25,7 +25,7 @@ const Table& GetTable() {
     using Family = std::span<const CommandEntry> (*)();
     for (Family family : {&FlowCommands, &VariableCommands, &StringCommands, &DatabaseCommands, &ScreenCommands,
                           &SoundCommands, &SaveCommands, &PictureCommands, &WindowCommands,
-                          &TransferPartyCommands, &EngineValueCommands, &MoveCommands}) {
+                          &TransferPartyCommands, &EngineValueCommands, &MoveCommands, &DownloadCommands}) {
       if (!family) continue;
       for (const CommandEntry& e : family()) t.entries.push_back(e);
     }

@@ -44,6 +44,7 @@ std::span<const CommandEntry> WindowCommands();    // windows.cpp: 101 102 104 1
 std::span<const CommandEntry> TransferPartyCommands();  // transfer_party.cpp: 130 173 270
 std::span<const CommandEntry> EngineValueCommands();  // engine_value.cpp: 124
 std::span<const CommandEntry> MoveCommands();  // move_commands.cpp: 201 230 231
+std::span<const CommandEntry> DownloadCommands();  // download_command.cpp: 260
 
 /// Every registered command in code order.
 std::span<const CommandEntry> CommandTable();

@@ -196,6 +196,24 @@ WriteResult FileLayer::WriteAtomic(std::string_view gamePath, std::span<const ui
   return WriteFileAtomic(*path, bytes);
 }
 
+WriteResult FileLayer::CreateFolder(std::string_view gamePath) const {
+  std::string error;
+  auto path = WritePath(gamePath, &error);
+  if (!path) return {false, error};
+  std::error_code ec;
+  fs::create_directories(*path, ec);
+  if (ec || !fs::is_directory(*path, ec)) return {false, "cannot create the folder " + path->string()};
+  // A link created in the meantime must not carry later writes outside.
+  if (!RealPathInside(root_, *path)) return {false, "the folder " + path->string() + " leads outside the game folder"};
+  return {true, {}};
+}
+
+bool FileLayer::RemoveFile(std::string_view gamePath) const {
+  auto path = WritePath(gamePath);
+  std::error_code ec;
+  return path && fs::is_regular_file(fs::symlink_status(*path, ec)) && fs::remove(*path, ec);
+}
+
 std::optional<uintmax_t> FileLayer::FreeSpace() const {
   std::error_code ec;
   fs::space_info info = fs::space(root_, ec);

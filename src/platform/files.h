@@ -74,6 +74,12 @@ class FileLayer {
     return WriteAtomic(gamePath, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   }
 
+  // Creates a folder and those above it; refused outside the game folder.
+  WriteResult CreateFolder(std::string_view gamePath) const;
+  // Removes a file; false when it is not there, is outside the game folder or
+  // cannot be removed.
+  bool RemoveFile(std::string_view gamePath) const;
+
   // Free bytes on the drive of the game folder; nothing when unknown.
   std::optional<uintmax_t> FreeSpace() const;
 

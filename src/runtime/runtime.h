@@ -17,6 +17,7 @@
 
 #include "data/database.h"
 #include "data/game_info.h"
+#include "download/download.h"
 #include "map/map_hooks.h"
 #include "map/map_state.h"
 #include "persistence/replay.h"
@@ -89,6 +90,7 @@ struct Runtime {
   SoundLog soundLog;                    // what reached playback this run (state dump)
   MapGraphicsHooks* mapGraphics = nullptr;  // graphic cache and drawing records after a map change
   PartyFormation partyFormation;        // the party command's formation (never reset)
+  Download download;                    // the one HTTP transfer and its limits
 
   // ---- per game cycle (replaced by fresh defaults at every cycle) --------
   SystemState system;

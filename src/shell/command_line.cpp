@@ -32,16 +32,20 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(out.dumpPath)) return false;
     } else if (arg == "--screenshot") {
       if (!value(out.screenshotPath)) return false;
-    } else if (arg == "--frames") {
+    } else if (arg == "--download-ca") {
+      if (!value(out.downloadCaFile)) return false;
+    } else if (arg == "--frames" || arg == "--download-limit" || arg == "--download-timeout") {
       std::string text;
       if (!value(text)) return false;
       int64_t n = 0;
       auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
-      if (ec != std::errc() || end != text.data() + text.size() || n < 0) {
-        error = "--frames needs a whole number of frames (0 or more), not '" + text + "'";
+      const bool positive = arg != "--frames";
+      if (ec != std::errc() || end != text.data() + text.size() || n < (positive ? 1 : 0) ||
+          (positive && n > 1000000)) {
+        error = arg + " needs a whole number (" + (positive ? "1 to 1000000" : "0 or more") + "), not '" + text + "'";
         return false;
       }
-      out.frames = n;
+      (arg == "--frames" ? out.frames : arg == "--download-limit" ? out.downloadLimitMiB : out.downloadTimeout) = n;
     } else if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
       error = "unknown option " + arg;
       return false;
@@ -71,6 +75,9 @@ Options:
   --dump FILE         write the game state as JSON at exit
   --screenshot FILE   write the last drawn frame as a 640x480 PNG at exit
   --no-wait           run frames as fast as possible (benchmarks)
+  --download-limit MIB    largest file a game may download (default 64)
+  --download-timeout S    longest time one download may take (default 300)
+  --download-ca FILE      also trust the certificates in FILE (PEM) for https
   --help              show this help and exit
   --version           show the version and exit
 

@@ -16,6 +16,9 @@ struct CommandLine {
   std::string dumpPath;            // --dump FILE
   std::string screenshotPath;      // --screenshot FILE
   bool noWait = false;             // --no-wait: no frame pacing (benchmarks)
+  std::optional<int64_t> downloadLimitMiB;   // --download-limit MIB
+  std::optional<int64_t> downloadTimeout;    // --download-timeout SECONDS
+  std::string downloadCaFile;                // --download-ca FILE
   bool showHelp = false;
   bool showVersion = false;
   std::vector<std::string> words;  // what is left after the options

@@ -1,6 +1,7 @@
 #include "shell/scene.h"
 
 #include "data/database.h"
+#include "download/download.h"
 #include "interpreter/interpreter.h"
 #include "map/characters.h"
 #include "map/map_state.h"
@@ -101,6 +102,7 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   UpdateSound(rt);
   UpdateTransition(rt);
   UpdateScreenEffects(rt.screenEffects, rt.frameDivider);
+  UpdateDownload(rt);
 
   bool draw = scene.pacer.DecideDraw(FramePacer::DrawRatio(rt.engine.frameSkipLevel),
                                      ReplaySpeedFor(rt.input, rt.replayFlags.playing),

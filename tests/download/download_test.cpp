@@ -1,0 +1,235 @@
+// Downloads from a loopback server the test starts: into a folder and into
+// a string, progress values, failures, and names and folders that try to
+// leave the game folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "data/data_fixtures.h"
+#include "download/download.h"
+#include "interpreter/command_table.h"
+#include "support/loopback_http.h"
+#include "support/script_fixture.h"
+
+namespace lantern::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int32_t kSys43 = 9000043;
+const std::string kBody = "hello\r\nfrom the loopback";
+
+class DownloadTest : public ::testing::Test {
+ protected:
+  DownloadTest() { game.rt.files = FileLayer(folder.Root()); }
+
+  // Runs the download command (code 260).
+  void Command(const std::string& url, const std::string& dest, int32_t var = 0, bool del = false) {
+    Interpreter in;
+    const EventCommand c = Cmd(260, {del ? 1 : 0, var}, {url, dest});
+    FindCommand(260)->handler(game.rt, in, c);
+  }
+  // Frames of the scene loop's download step until the transfer ends.
+  void Settle() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (game.rt.download.state.active && std::chrono::steady_clock::now() < deadline) {
+      UpdateDownload(game.rt);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(game.rt.download.state.active);
+  }
+  std::array<int32_t, 6> Progress() {
+    std::array<int32_t, 6> v{};
+    for (int i = 0; i < 6; ++i) v[static_cast<size_t>(i)] = ReadInt(game.rt, kSys43 + i);
+    return v;
+  }
+  std::optional<std::string> Disk(const std::string& rel) {
+    auto bytes = ReadWholeFile(folder.Root() / rel);
+    if (!bytes) return std::nullopt;
+    return std::string(bytes->begin(), bytes->end());
+  }
+
+  TempGame folder;
+  ScriptGame game;
+  LoopbackHttpServer server{{
+      {"/files/note.txt", {200, kBody}},
+      {"/files/zero.bin", {200, std::string("ab\0cd", 5)}},
+      {"/files/", {200, "<html>index</html>"}},
+      {"/hop", {302, "", "Location: /files/note.txt\r\n"}},
+      {"/loop", {302, "", "Location: /loop\r\n"}},
+      {"/elsewhere", {302, "", "Location: https://127.0.0.1:1/files/note.txt\r\n"}},
+      {"/big.bin", {200, std::string(4096, 'x')}},
+  }};
+};
+
+TEST_F(DownloadTest, IntoFolderAndStringWithProgressValues) {
+  Command(server.Url("/files/note.txt"), "Dl\\Inner", S(2));
+  ASSERT_TRUE(game.rt.download.state.active);
+  EXPECT_EQ(ReadInt(game.rt, kSys43 + 5), 0);  // running
+  Settle();
+  EXPECT_EQ(Disk("Dl/Inner/note.txt"), kBody);
+  EXPECT_EQ(Disk("Save/note.txt"), kBody);
+  EXPECT_EQ(game.Text(2), kBody);
+  const int32_t size = static_cast<int32_t>(kBody.size());
+  auto v = Progress();
+  EXPECT_EQ(v[0], size);
+  EXPECT_EQ(v[1], size);
+  EXPECT_EQ(v[5], 1);
+  // The string variable's number is announced when the transfer starts.
+  EXPECT_EQ(game.NoticeLines(), std::vector<std::string>{std::to_string(S(2))});
+}
+
+TEST_F(DownloadTest, DeleteFlagKeepsOnlyTheSavedCopyAndTextEndsAtZero) {
+  Command(server.Url("/files/zero.bin"), "Dl", S(1), true);
+  Settle();
+  EXPECT_EQ(game.Text(1), "ab");
+  EXPECT_FALSE(fs::exists(folder.Root() / "Dl/zero.bin"));
+  EXPECT_EQ(Disk("Save/zero.bin"), std::string("ab\0cd", 5));
+  EXPECT_EQ(Progress()[5], 1);
+}
+
+TEST_F(DownloadTest, TrailingSlashSavesIndexAndRedirectIsFollowed) {
+  Command(server.Url("/files/"), "");
+  Settle();
+  EXPECT_EQ(Disk("index.htm"), "<html>index</html>");
+  Command(server.Url("/hop"), "R");
+  Settle();
+  EXPECT_EQ(Disk("R/hop"), kBody);
+  EXPECT_TRUE(game.NoticeLines().empty());
+}
+
+// Each failure: status -1, the active flag cleared, one notice, no file.
+TEST_F(DownloadTest, FailuresEndWithStatusMinusOne) {
+  const int closedPort = [] {
+    LoopbackHttpServer gone{{}};
+    return gone.Port();
+  }();
+  struct Case {
+    std::string url, folder, notice;
+  } cases[] = {
+      {server.Url("/nothing.txt"), "Dl", "ファイル nothing.txt のダウンロードでエラーが発生しました"},
+      {"http://127.0.0.1:" + std::to_string(closedPort) + "/a.txt", "Dl", "ファイル a.txt のダウンロードでエラー"},
+      {server.Url("/loop"), "Dl", "ファイル loop のダウンロードでエラー"},
+      {server.Url("/elsewhere"), "Dl", "ファイル elsewhere のダウンロードでエラー"},
+      {"file:///etc/passwd", "Dl", "ファイル passwd のダウンロードに失敗しました URL=file:///etc/passwd"},
+      {"ftp://127.0.0.1/x.txt", "Dl", "ファイル x.txt のダウンロードに失敗しました"},
+      {"no-slash-at-all", "Dl", "URLのファイル名がありません => no-slash-at-all"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    game.reporter.notices.clear();
+    Command(c.url, c.folder);
+    Settle();
+    EXPECT_EQ(Progress()[5], -1);
+    ASSERT_EQ(game.NoticeLines().size(), 1u);
+    EXPECT_EQ(game.NoticeLines()[0].rfind(c.notice, 0), 0u) << game.NoticeLines()[0];
+  }
+  EXPECT_TRUE(fs::is_empty(folder.Root() / "Dl"));
+  // A failed request never blocks the next one.
+  Command(server.Url("/files/note.txt"), "Dl");
+  Settle();
+  EXPECT_EQ(Progress()[5], 1);
+}
+
+TEST_F(DownloadTest, SizeLimitStopsTheTransfer) {
+  game.rt.download.settings.maxBytes = 1000;
+  Command(server.Url("/big.bin"), "Dl");
+  Settle();
+  EXPECT_EQ(Progress()[5], -1);
+  EXPECT_FALSE(fs::exists(folder.Root() / "Dl/big.bin"));
+  EXPECT_FALSE(fs::exists(folder.Root() / "Save/big.bin"));
+}
+
+TEST_F(DownloadTest, NamesAndFoldersThatLeaveTheGameFolderAreRefused) {
+  const fs::path outside = folder.Root().parent_path() / (folder.Root().filename().string() + "-outside");
+  fs::create_directories(outside);
+  fs::create_directory_symlink(outside, folder.Root() / "Link");
+  const std::string url = server.Url("/files/note.txt");
+  struct Case {
+    std::string url, folder;
+  } cases[] = {
+      {server.Url("/..\\..\\evil.txt"), "Dl"},  // a name with backslashes
+      {server.Url("/files/.."), "Dl"},
+      {server.Url("/CON"), "Dl"},
+      {server.Url("/a:stream"), "Dl"},
+      {server.Url("/" + std::string(128, 'n')), "Dl"},
+      {url, "..\\up"},
+      {url, "Dl\\..\\..\\up"},
+      {url, "\\root"},
+      {url, "C:\\Windows"},
+      {url, "a/../../up"},
+      {url, "Link"},
+      {url, "Link\\deeper"},
+      {url, std::string(256, 'd')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url + " into " + c.folder);
+    game.reporter.notices.clear();
+    Command(c.url, c.folder);
+    Settle();
+    EXPECT_EQ(Progress()[5], -1);
+    EXPECT_EQ(game.NoticeLines().size(), 1u);
+  }
+  EXPECT_EQ(server.Requests(), 0);
+  EXPECT_TRUE(fs::is_empty(outside));
+  EXPECT_FALSE(fs::exists(folder.Root().parent_path() / "up"));
+  fs::remove_all(outside);
+}
+
+TEST_F(DownloadTest, SecondStartWhileRunningIsRefusedWithTheBusyNotice) {
+  Command(server.Url("/files/note.txt"), "Dl");
+  ASSERT_TRUE(game.rt.download.state.active);
+  EXPECT_FALSE(StartDownload(game.rt, server.Url("/big.bin"), "Other", false, 0));
+  Command(server.Url("/big.bin"), "Other");
+  ASSERT_EQ(game.NoticeLines().size(), 1u);
+  EXPECT_EQ(game.NoticeLines()[0], "前のインターネット接続が未終了です、以下のURLに接続できませんでした");
+  EXPECT_EQ(game.reporter.notices[0].second, server.Url("/big.bin"));
+  Settle();
+  EXPECT_EQ(Disk("Dl/note.txt"), kBody);
+  EXPECT_FALSE(fs::exists(folder.Root() / "Other"));
+}
+
+TEST(DownloadPieces, FileNameFromTheAddress) {
+  EXPECT_EQ(DownloadFileName("http://h/a/b.txt?x=1/2#f"), "b.txt");
+  EXPECT_EQ(DownloadFileName("http://h/a/"), "index.htm");
+  EXPECT_EQ(DownloadFileName("http://h"), "h");
+  EXPECT_EQ(DownloadFileName("plain"), "");
+  EXPECT_TRUE(IsSafeDownloadName("\x83\x5c.txt"));  // a Shift-JIS trail byte 0x5C is no separator
+  EXPECT_FALSE(IsSafeDownloadName("lpt1.txt"));
+  EXPECT_FALSE(IsSafeDownloadName("a\tb"));
+  std::string path;
+  EXPECT_TRUE(DownloadFolderPath("\\\\", path) == false);
+  EXPECT_TRUE(DownloadFolderPath("a\\\\b\\", path));
+  EXPECT_EQ(path, "a\\b");
+  EXPECT_TRUE(DownloadFolderPath("", path));
+  EXPECT_EQ(path, "");
+}
+
+// About once a second over the last five samples, in 64 bits.
+TEST(DownloadPieces, SpeedAndRemainingTime) {
+  DownloadState s;
+  s.sampleCount = 1;
+  s.total = 3'000'000'000;
+  s.received = 1'000'000;
+  s.elapsedMs = 500;
+  UpdateDownloadSpeed(s);
+  EXPECT_EQ(s.speed, 0);  // not a second yet
+  s.received = 2'500'000'000;
+  s.elapsedMs = 1000;
+  UpdateDownloadSpeed(s);
+  EXPECT_EQ(s.speed, 2'500'000'000);
+  EXPECT_EQ(s.remainingSeconds, 0);
+  for (int i = 2; i <= 7; ++i) {
+    s.received = 2'500'000'000 + 1000ll * (i - 1);
+    s.elapsedMs = 1000 * i;
+    UpdateDownloadSpeed(s);
+  }
+  EXPECT_EQ(s.sampleCount, 5);
+  EXPECT_EQ(s.speed, 1000);  // the oldest sample left the window
+  EXPECT_EQ(s.remainingSeconds, (3'000'000'000 - s.received) / 1000);
+}
+
+}  // namespace
+}  // namespace lantern::testing
