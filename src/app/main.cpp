@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/log_file.h"
 #include "platform/headless/headless_kit.h"
 #include "platform/render/png_writer.h"
 #include "shell/command_line.h"
@@ -100,6 +101,11 @@ int main(int argc, char** argv) {
   }
   RuntimeReporter reporter(rt->kit);
   rt->reporter = &reporter;
+  LogFile testPlayLog;  // Log.txt, written in test play only
+  if (cl.testPlay && testPlayLog.Open(rt->files.Root() / "Log.txt")) {
+    testPlayLog.Write(std::string("lantern ") + VersionText() + ": test play of " + rt->files.Root().string());
+    reporter.SetLog(&testPlayLog);
+  }
   if (!useHeadless) {
     reporter.SetNoticeDrawer([&rt](std::string_view a, std::string_view b) { ShowErrorNotice(*rt, a, b); });
   }
@@ -125,6 +131,8 @@ int main(int argc, char** argv) {
   options.frameLimit = cl.frames;
   options.pacing = !cl.noWait;
   int status = RunGame(*rt, scene, options, initKit);
+  testPlayLog.Write("end of the run after " + std::to_string(scene.framesRun) + " frames, exit status " +
+                    std::to_string(status));
 
   if (!dumpPath.empty()) WriteText(dumpPath, StateDumpJson(*rt, scene, reporter));
   if (!shotPath.empty()) {

@@ -29,6 +29,7 @@ void RuntimeReporter::MessageBox(std::string_view caption, std::string_view text
   } else {
     std::fprintf(stderr, "msgbox: %s | %s\n", box.first.c_str(), box.second.c_str());
   }
+  if (log_ && boxes_.size() < kKeptReports) log_->Write("msgbox: " + box.first + " | " + box.second);
   Keep(boxes_, droppedBoxes_, std::move(box));
 }
 
@@ -39,6 +40,7 @@ void RuntimeReporter::ErrorNotice(std::string_view line1, std::string_view line2
   } else {
     showNotice_(line1, line2);
   }
+  if (log_ && notices_.size() < kKeptReports) log_->Write("notice: " + notice.first + " | " + notice.second);
   Keep(notices_, droppedNotices_, std::move(notice));
 }
 

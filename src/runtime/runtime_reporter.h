@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/kit.h"
+#include "platform/log_file.h"
 #include "platform/reporter.h"
 
 namespace lantern {
@@ -36,6 +37,8 @@ class RuntimeReporter : public Reporter {
   void SetNoticeDrawer(std::function<void(std::string_view, std::string_view)> showNotice) {
     showNotice_ = std::move(showNotice);
   }
+  /// Test play: the kept notices and message boxes also go into the log.
+  void SetLog(LogFile* log) { log_ = log; }
   /// The first kKeptReports notices / message boxes of the run.
   const std::vector<Pair>& Notices() const { return notices_; }
   const std::vector<Pair>& MessageBoxes() const { return boxes_; }
@@ -50,6 +53,7 @@ class RuntimeReporter : public Reporter {
   void PrintNotice(const Pair& notice);
 
   const Kit& kit_;
+  LogFile* log_ = nullptr;
   std::function<void(std::string_view, std::string_view)> showNotice_;
   std::vector<Pair> notices_;
   std::vector<Pair> boxes_;

@@ -74,6 +74,7 @@ void DrawFrame(Runtime& rt, Scene& scene) {
   r.SetBlendMode(BlendMode::None, 255);
   r.SetDrawBright(255, 255, 255);
   if (rt.kit.textEntry && rt.kit.textEntry->Active()) DrawTextEntry(rt);
+  UpdateTitleBar(rt, scene.titleBar, scene.logicTimes);
   if (rt.kit.window) rt.kit.window->Present(r.Screen());
 }
 
@@ -140,6 +141,7 @@ void RunFrameLoop(Runtime& rt, Scene& scene) {
 
     FunctionKeyEffects keys = HandleFunctionKeys(rt);
     if (keys.toggleTitleMode) rt.system.titleBarMode = 1 - rt.system.titleBarMode;
+    if (keys.showVariableDump) ShowVariableDump(rt, scene.titleBar);
     CountFrame(rt, true);
     if (rt.frame.runState != 1) return;
     // The live cancel button ends a replay (seen at the next frame's start).

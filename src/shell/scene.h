@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "shell/diagnostics.h"
 #include "shell/frame_pacer.h"
 
 namespace lantern {
@@ -18,6 +19,7 @@ struct Scene {
   bool pacing = true;                   // false: no waits (benchmarks)
   bool stopRequested = false;           // window closed or frame limit reached
   std::array<int, 5> logicTimes{};      // newest first (test-play statistics)
+  TitleBarState titleBar;               // title-bar statistics and the diagnostics' fonts
 };
 
 // Runs frames while the run state is 1; returns when it changes, when the

@@ -1,0 +1,42 @@
+#include "platform/log_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
+
+namespace lantern {
+namespace {
+
+uint64_t SteadyMs() {
+  using namespace std::chrono;
+  return static_cast<uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+LogFile::~LogFile() { Close(); }
+
+bool LogFile::Open(const std::filesystem::path& path) {
+  Close();
+  // A link left under the log's name must not carry the writes elsewhere.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+  file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (fd >= 0 && !file_) ::close(fd);
+  startMs_ = SteadyMs();
+  return file_ != nullptr;
+}
+
+void LogFile::Write(std::string_view utf8) {
+  if (!file_) return;
+  std::fprintf(file_, "%8llums: %.*s\n", static_cast<unsigned long long>(SteadyMs() - startMs_),
+               static_cast<int>(utf8.size()), utf8.data());
+  std::fflush(file_);
+}
+
+void LogFile::Close() {
+  if (file_) std::fclose(file_);
+  file_ = nullptr;
+}
+
+}  // namespace lantern
