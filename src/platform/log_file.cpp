@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <string>
 
 namespace lantern {
 namespace {
@@ -29,8 +30,13 @@ bool LogFile::Open(const std::filesystem::path& path) {
 
 void LogFile::Write(std::string_view utf8) {
   if (!file_) return;
-  std::fprintf(file_, "%8llums: %.*s\n", static_cast<unsigned long long>(SteadyMs() - startMs_),
-               static_cast<int>(utf8.size()), utf8.data());
+  // One line per event: line breaks inside the text are written as "\n".
+  std::string line;
+  for (char c : utf8) {
+    if (c == '\n') line += "\\n";
+    else if (c != '\r') line += c;
+  }
+  std::fprintf(file_, "%8llums: %s\n", static_cast<unsigned long long>(SteadyMs() - startMs_), line.c_str());
   std::fflush(file_);
 }
 

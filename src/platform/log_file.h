@@ -20,7 +20,8 @@ class LogFile {
   /// cannot be written.
   bool Open(const std::filesystem::path& path);
   bool IsOpen() const { return file_ != nullptr; }
-  /// Appends one line (UTF-8) and flushes it, so a crash keeps what came before.
+  /// Appends one line (UTF-8; line breaks become "\n") and flushes it, so a
+  /// crash keeps what came before.
   void Write(std::string_view utf8);
   void Close();
 

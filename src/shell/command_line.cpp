@@ -83,7 +83,9 @@ Options:
 
 Keys: arrow keys move; Z, Enter or Space confirm; X, Escape or Insert cancel;
 Alt+Enter toggles full screen; F4 changes the window size, F5 changes the frame-skip
-level, F12 returns to the title.
+level, F8 shows frame statistics in the title bar, F12 returns to the title. In test
+play F9 shows the variable dump, F8 held the debug overlay, and the run is logged
+in Log.txt in the game folder.
 )";
 }
 

@@ -2,10 +2,12 @@
 // variable dump of test play; normal play shows none of the test-play parts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "data/data_fixtures.h"
+#include "support/game_folder.h"
 #include "platform/text.h"
 #include "runtime/runtime.h"
 #include "variables/variable_access.h"
@@ -153,6 +155,26 @@ TEST(VariableDump, PagesUntilTheLastColumnIsOnScreen) {
     ShowVariableDump(run.rt, run.state);
     EXPECT_EQ(run.window.presents, pages) << entries;
     EXPECT_EQ(run.keys.waits, pages) << entries;
+  }
+}
+
+// The program itself: Log.txt is written in test play and only there.
+TEST(TestPlayLog, WrittenInTestPlayOnly) {
+  for (bool testPlay : {false, true}) {
+    TempGame game;
+    GameSpec spec;
+    spec.start = {1, 25, 5};  // outside the map: a notice to log
+    WriteGame(game, spec);
+    const std::string cmd = "'" + std::string(LANTERN_BINARY_DIR) + "/lantern' --headless --frames 3 --game '" +
+                            game.Root().string() + "'" + (testPlay ? " Test_Of_Main" : "") + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    auto log = ReadWholeFile(game.Root() / "Log.txt");
+    ASSERT_EQ(log.has_value(), testPlay);
+    if (!testPlay) continue;
+    const std::string text(log->begin(), log->end());
+    EXPECT_NE(text.find("test play of"), std::string::npos);
+    EXPECT_NE(text.find("notice: "), std::string::npos) << text;
+    EXPECT_NE(text.find("end of the run after 3 frames, exit status 0"), std::string::npos);
   }
 }
 
