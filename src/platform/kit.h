@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -74,6 +75,18 @@ class Window {
   virtual bool PumpMessages() = 0;
   virtual void SetSizeFactor(double factor) {}
   virtual void SetFullscreen(bool fullscreen) {}
+  // Called after the display has been rebuilt (a lost device, a mode
+  // change) and the window has restored what it keeps itself, so that the
+  // game reloads its own graphics.
+  void SetDisplayRestoreHook(std::function<void()> hook) { displayRestored_ = std::move(hook); }
+
+ protected:
+  void DisplayRestored() {
+    if (displayRestored_) displayRestored_();
+  }
+
+ private:
+  std::function<void()> displayRestored_;
 };
 
 class Dialogs {

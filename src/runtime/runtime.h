@@ -30,6 +30,7 @@
 #include "platform/audio/mixer.h"
 #include "presentation/text/text_fonts.h"
 #include "presentation/windows/window_state.h"
+#include "presentation/graphics/graphic_cache.h"
 #include "platform/reporter.h"
 #include "presentation/pictures/picture.h"
 #include "shell/frame_pacer.h"
@@ -61,6 +62,7 @@ struct Runtime {
   int commandsPerTurn = kCommandsPerTurn;  // the runaway guard; fuzzing lowers it to stay fast
   GameRandom random;
   Renderer renderer;             // the back buffer and every graphic
+  GraphicCache graphicCache;     // map, tile and character images; cleared on map change and load
   FontSystem fonts;
   FontManager fontManager;       // the game's four fonts; InitialiseFontManager every cycle
   ColourTable textColours;       // text colours, built on first use

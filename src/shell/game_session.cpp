@@ -10,6 +10,7 @@
 #include "shell/frame_pacer.h"
 #include "shell/game_fonts.h"
 #include "map/characters.h"
+#include "shell/graphics_restore.h"
 #include "runtime/runtime.h"
 #include "shell/scene.h"
 
@@ -142,6 +143,7 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
   }
   WriteLaunchSettings(rt.files, rt.launchSettings, 0, rt.launchSettings.softMode, 0);
   if (rt.kit.audio) rt.kit.audio->Attach(&rt.mixer);
+  InstallDisplayRestoreHook(rt);
   rt.archives = UseArchives(rt.files, "zarn", rt.gameInfo.ArchiveKey());
 
   int exitStatus = 0;

@@ -71,6 +71,8 @@ class HeadlessKit final : public Clock,
   // use of it, and copying 1.2 MB a frame would dominate headless runs.
   void Present(const Surface& frame) override { lastFrame_ = &frame; }
   bool PumpMessages() override { return closed_; }
+  // As if the display had been lost and rebuilt (tests of the restore path).
+  void SimulateDisplayReset() { DisplayRestored(); }
 
   // Dialogs
   void MessageBox(std::string_view captionUtf8, std::string_view textUtf8) override;

@@ -121,6 +121,7 @@ void SdlKitImpl::HandleEvent(const SDL_Event& e) {
       if (upscaled_) SDL_DestroyTexture(upscaled_);
       texture_ = upscaled_ = nullptr;
       if (lastFrame_.width > 0) Present(Surface(lastFrame_));
+      if (e.type == SDL_RENDER_DEVICE_RESET) DisplayRestored();
       break;
     default:
       break;
