@@ -40,11 +40,13 @@ build: deps $(BUILD)/CMakeCache.txt
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Builds the demo game from its sources and plays it: in a window when there
-# is a display, otherwise headless for a few seconds with a screenshot.
+# Builds the demo game from its sources, draws its images (tools/demo_art.py)
+# and plays it: in a window when there is a display, otherwise headless for a
+# few seconds with a screenshot.
 demo: build
 	$(BUILD)/lantern-tool build games/demo $(BUILD)/demo
 	python3 games/demo/make_sounds.py $(BUILD)/demo
+	python3 tools/demo_art.py $(BUILD)/demo/Data
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/lantern --game $(BUILD)/demo; \
 	else \

@@ -18,6 +18,7 @@
 #include "data/database.h"
 #include "data/game_info.h"
 #include "download/download.h"
+#include "map/map_draw.h"
 #include "map/map_hooks.h"
 #include "map/map_state.h"
 #include "persistence/replay.h"
@@ -63,11 +64,11 @@ struct Runtime {
   GameRandom random;
   Renderer renderer;             // the back buffer and every graphic
   GraphicCache graphicCache;     // map, tile and character images; cleared on map change and load
+  MapDrawState mapDraw;          // the scene's drawing records of the map; rebuilt with the cache
   FontSystem fonts;
   FontManager fontManager;       // the game's four fonts; InitialiseFontManager every cycle
   ColourTable textColours;       // text colours, built on first use
   Windows windows;               // message and choice windows and their requests
-  int titleFont = -1;            // font of the stand-in title card
   int noticeFont = -1;           // font of the error notice
   int pictureFont = -1;          // font of text pictures, at pictureFontSize pixels
   int pictureFontSize = 0;
@@ -90,7 +91,8 @@ struct Runtime {
   FrameClock frameClock;                // internal frames per second, play-time base
   Mixer mixer;                          // every loaded sound and its plays
   SoundLog soundLog;                    // what reached playback this run (state dump)
-  MapGraphicsHooks* mapGraphics = nullptr;  // graphic cache and drawing records after a map change
+  MapDrawingHooks mapDrawingHooks;
+  MapGraphicsHooks* mapGraphics = &mapDrawingHooks;  // graphic cache and drawing records after a map change
   PartyFormation partyFormation;        // the party command's formation (never reset)
   Download download;                    // the one HTTP transfer and its limits
 

@@ -4,6 +4,7 @@
 #include "download/download.h"
 #include "interpreter/interpreter.h"
 #include "map/characters.h"
+#include "map/map_draw.h"
 #include "map/map_state.h"
 #include "platform/text.h"
 #include "presentation/sound/sound.h"
@@ -19,20 +20,6 @@ namespace lantern {
 namespace {
 
 uint32_t Now(Runtime& rt) { return rt.kit.clock ? rt.kit.clock->Millis() : 0; }
-
-// Stand-in for the map scene until map drawing exists: the game's title on
-// a dark field, so that a frame always shows what is running. It covers the
-// whole screen.
-void DrawMapScene(Runtime& rt) {
-  Renderer& r = rt.renderer;
-  r.DrawBox(0, 0, Renderer::kScreenWidth, Renderer::kScreenHeight, PackRgb(16, 20, 40), true);
-  if (rt.titleFont < 0) rt.titleFont = rt.fonts.CreateFont(rt.gameInfo.strings[kStringFont1], 32, 4, true);
-  if (rt.titleFont >= 0) {
-    const std::string& title = rt.gameInfo.Title();
-    int w = rt.fonts.MeasureString(title, rt.titleFont);
-    rt.fonts.DrawString(r.Target(), (Renderer::kScreenWidth - w) / 2, 200, title, PackRgb(255, 255, 255), rt.titleFont);
-  }
-}
 
 // The player's text-entry field, coloured by system database type 12
 // entries 10–12 (text, background, cursor), at its position times the scale.
@@ -58,7 +45,8 @@ void DrawFrame(Runtime& rt, Scene& scene) {
   r.SetDrawBright(255, 255, 255);
   DrawTintBeforeMap(r, rt.screenEffects);
   if (rt.system.mapDisplayOn) {
-    DrawMapScene(rt);  // covers the screen: no clear needed
+    r.Clear(PackRgb(0, 0, 0));
+    DrawMapScene(rt);
   } else {
     r.Clear(PackRgb(0, 0, 0));
     if (rt.system.surfaces[1] > 0) r.Draw(0, 0, rt.system.surfaces[1], false);

@@ -90,6 +90,8 @@ struct EngineValues {
   int32_t panoramaImage = -1;       // 66
   int32_t panoramaSpeedX = 0;       // 67
   int32_t panoramaSpeedY = 0;       // 68
+  int32_t panoramaDivisor = 0;      // panorama camera divisor (no system variable; saved with these)
+  int32_t fogDivisor = 0;           // fog camera divisor (likewise)
   int32_t mouseX = 0;               // 71 (kept current by the input state)
   int32_t mouseY = 0;               // 72 (kept current by the input state)
   int32_t mouseOperation = 0;       // 73
