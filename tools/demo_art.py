@@ -300,19 +300,22 @@ def sky():
 
 
 def mist():
+    """Screen-sized, so that one wrapped copy covers the screen; it repeats
+    seamlessly (distances wrap around)."""
     rng = random.Random(5)
-    n = 256
-    img = Image(n, n)
-    blobs = [(rng.randrange(n), rng.randrange(n), rng.uniform(12, 34)) for _ in range(14)]
-    for y in range(n):
-        for x in range(n):
+    w, h = 640, 480
+    img = Image(w, h)
+    blobs = [(rng.randrange(w), rng.randrange(h), rng.uniform(20, 60)) for _ in range(16)]
+    for y in range(h):
+        for x in range(w):
             a = 0.0
-            for bx, by, r in blobs:  # wrapped distance: the image tiles seamlessly
-                ddx = min(abs(x - bx), n - abs(x - bx))
-                ddy = min(abs(y - by), n - abs(y - by))
-                a += math.exp(-(ddx * ddx + ddy * ddy) / (2 * r * r))
+            for bx, by, r in blobs:
+                ddx = min(abs(x - bx), w - abs(x - bx))
+                ddy = min(abs(y - by), h - abs(y - by))
+                if ddx < 3 * r and ddy < 3 * r:
+                    a += math.exp(-(ddx * ddx + ddy * ddy) / (2 * r * r))
             v = min(1.0, a * 0.5)
-            img.px[y * n + x] = [220, 228, 240, int(170 * v)]
+            img.px[y * w + x] = [220, 228, 240, int(170 * v)]
     return img
 
 
