@@ -17,6 +17,7 @@
 #include "data/data_fixtures.h"
 #include "map/map_draw.h"
 #include "map/map_state.h"
+#include "map/tile_queries.h"
 #include "platform/files.h"
 #include "platform/headless/headless_kit.h"
 #include "platform/render/png_writer.h"
