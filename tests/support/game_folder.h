@@ -46,6 +46,9 @@ inline void WriteGame(const TempGame& game, const GameSpec& spec) {
   AddType(system, {{2000}, {1000}, {1001}, {1002}, {1003}}, mapEntries, "maps");
   for (int t = 1; t < 7; ++t) AddType(system, {{2000}}, {{std::string()}});
   AddType(system, {{1000}}, {{spec.start[0]}, {spec.start[1]}, {spec.start[2]}}, "start");
+  // Every game the editor makes has the later types too (shadows 9, panorama
+  // and fog images 13), each with an empty entry 0.
+  for (int t = 8; t < 14; ++t) AddType(system, {{2000}}, {{std::string()}});
   WriteDatabase(game, kSystemDatabaseStem, system);
   Database user = EmptyDatabase();
   AddType(user, {{1000}, {2000}}, {{1, std::string("a")}});
