@@ -3,12 +3,8 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include "platform/headless/headless_kit.h"
-#include "shell/game_session.h"
-#include "runtime/runtime.h"
-#include "runtime/runtime_reporter.h"
-#include "shell/scene.h"
 #include "support/game_folder.h"
+#include "support/headless_session.h"
 #include "support/script_fixture.h"
 
 namespace lantern::testing {
@@ -17,18 +13,7 @@ namespace {
 // Runs `frames` frames of a small game (a parallel event counting frames,
 // tint and flash commands) on the headless kit, pacing off.
 void RunTitle(const TempGame& game, int64_t frames) {
-  HeadlessKit kit;
-  kit.SetLineSink([](std::string_view) {});
-  Runtime rt;
-  rt.kit = kit.Interfaces();
-  rt.files = game.Files();
-  RuntimeReporter reporter(rt.kit);
-  rt.reporter = &reporter;
-  Scene scene;
-  SessionOptions options;
-  options.frameLimit = frames;
-  options.pacing = false;
-  RunGame(rt, scene, options, [] { return true; });
+  RunHeadlessSession(game, frames, [](Runtime&) { return true; });
 }
 
 void BM_HeadlessTitleFrames(benchmark::State& state) {

@@ -16,6 +16,7 @@
 #include "shell/game_session.h"
 #include "shell/scene.h"
 #include "support/game_folder.h"
+#include "support/headless_session.h"
 #include "support/script_fixture.h"
 
 namespace lantern::testing {
@@ -91,18 +92,9 @@ void BM_SaveGameWithFsync(benchmark::State& state) {
 BENCHMARK(BM_SaveGameWithFsync)->Unit(benchmark::kMicrosecond);
 
 int RunSession(const TempGame& game, int64_t frames, bool replay) {
-  HeadlessKit kit;
-  kit.SetLineSink([](std::string_view) {});
-  Runtime rt;
-  rt.kit = kit.Interfaces();
-  rt.files = game.Files();
-  RuntimeReporter reporter(rt.kit);
-  rt.reporter = &reporter;
-  Scene scene;
-  SessionOptions options;
-  options.frameLimit = frames;
-  options.pacing = false;
-  return RunGame(rt, scene, options, [&] { return !replay || LoadGame(rt, 1, LoadMode::Replay, kDefaultSavePrefix); });
+  return RunHeadlessSession(game, frames, [&](Runtime& rt) {
+    return !replay || LoadGame(rt, 1, LoadMode::Replay, kDefaultSavePrefix);
+  });
 }
 
 // Ten minutes at 60 frames per second, a parallel event drawing a random

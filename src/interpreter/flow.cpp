@@ -6,6 +6,7 @@
 #include "interpreter/interpreter.h"
 #include "presentation/text_codes.h"
 #include "runtime/runtime.h"
+#include "variables/compare.h"
 
 namespace lantern {
 namespace {
@@ -20,19 +21,6 @@ int32_t* BranchSlot(Interpreter& in, int8_t indent) {
 
 void SetBranchResult(Interpreter& in, int8_t indent, int32_t result) {
   if (int32_t* slot = BranchSlot(in, indent)) *slot = result;
-}
-
-bool CompareIntegers(int32_t op, int32_t l, int32_t r) {
-  switch (op) {
-    case 0: return l > r;
-    case 1: return l >= r;
-    case 2: return l == r;
-    case 3: return l <= r;
-    case 4: return l < r;
-    case 5: return l != r;
-    case 6: return (l & r) == r;
-    default: return false;
-  }
 }
 
 StepResult IntegerBranch(Runtime& rt, Interpreter& in, const EventCommand& c) {

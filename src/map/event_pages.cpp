@@ -6,6 +6,7 @@
 #include "map/characters.h"
 #include "map/map_state.h"
 #include "runtime/runtime.h"
+#include "variables/compare.h"
 #include "variables/variable_access.h"
 
 namespace lantern {
@@ -25,19 +26,6 @@ int32_t OperandValue(Runtime& rt, int32_t operand, int32_t event, bool left) {
   if (id < 1000000) return static_cast<int32_t>(id);
   if (id > INT32_MAX) return 0;
   return ReadInt(rt, static_cast<int32_t>(id));
-}
-
-bool Compare(int op, int32_t l, int32_t r) {
-  switch (op) {
-    case 0: return l > r;
-    case 1: return l >= r;
-    case 2: return l == r;
-    case 3: return l <= r;
-    case 4: return l < r;
-    case 5: return l != r;
-    case 6: return (l & r) == r;
-    default: return false;
-  }
 }
 
 int32_t HighestHoldingPage(Runtime& rt, const MapEvent& event) {
@@ -86,7 +74,7 @@ bool PageConditionsHold(Runtime& rt, const EventPage& page, int32_t eventNumber)
     if (!(cond.op & 0x01)) return true;
     const int32_t l = OperandValue(rt, cond.left, eventNumber, true);
     const int32_t r = OperandValue(rt, cond.right, eventNumber, false);
-    if (!Compare(cond.op >> 4, l, r)) return false;
+    if (!CompareIntegers(cond.op >> 4, l, r)) return false;
   }
   return true;
 }

@@ -9,8 +9,7 @@
 #include "map/tile_queries.h"
 #include "runtime/runtime.h"
 #include "shell/game_session.h"
-#include "support/game_folder.h"
-#include "support/recording_reporter.h"
+#include "support/map_world.h"
 #include "support/script_fixture.h"
 #include "variables/variable_access.h"
 
@@ -20,84 +19,10 @@ namespace {
 using testing::Cmd;
 using testing::V;
 
-MapData Blank(int32_t w, int32_t h) {
-  MapData m;
-  m.width = w;
-  m.height = h;
-  m.layers[0].assign(static_cast<size_t>(w * h), 0);
-  m.layers[1].assign(static_cast<size_t>(w * h), 100000);
-  m.layers[2].assign(static_cast<size_t>(w * h), 100000);
-  return m;
-}
-
-EventPage Page(std::string graphic = "a.png", uint8_t trigger = 0, CommandList commands = {}) {
-  EventPage p;
-  p.graphic = std::move(graphic);
-  p.trigger = trigger;
-  p.route.moveSpeed = 4;
-  p.route.animationSpeed = 2;
-  p.commands = std::move(commands);
-  return p;
-}
-
-MapEvent Event(int32_t number, int32_t x, int32_t y, std::vector<EventPage> pages = {Page()}) {
-  MapEvent e;
-  e.number = number;
-  e.x = x;
-  e.y = y;
-  e.pages = std::move(pages);
-  return e;
-}
-
-struct World : ::testing::Test {
-  // Writes a game whose map 1 is `map`, starts a game cycle and enters the
-  // map with the player on tile (px, py).
-  void Enter(MapData map, int32_t px, int32_t py, std::map<int32_t, MapData> more = {}) {
-    testing::GameSpec spec;
-    spec.start = {1, px, py};
-    spec.maps = {{1, std::move(map)}};
-    spec.maps.insert(more.begin(), more.end());
-    testing::WriteGame(game, spec);
-    rt.files = game.Files();
-    rt.reporter = &reporter;
-    rt.databases.errors.reporter = &reporter;
-    ASSERT_FALSE(LoadGameData(rt));
-    ASSERT_FALSE(BeginGameCycle(rt, true));
-    for (auto [index, value] : settings) rt.gameInfo.settingBytes[static_cast<size_t>(index)] = value;
-    rt.player = MakePlayer(rt);
-    ChangeMap(rt);
-  }
-  // One frame of the scene loop's logic with a held direction and the
-  // confirm button newly pressed or not.
-  void Frame(int direction = 0, bool confirm = false) {
-    rt.input = InputState{};
-    rt.input.dir8 = direction;
-    rt.input.dir4 = direction;
-    rt.input.pressed[0] = confirm;
-    if (rt.frame.pageRefreshRequested) {
-      rt.map.refreshPages = true;
-      rt.frame.pageRefreshRequested = false;
-    }
-    UpdateMap(rt);
-    RunMainInterpreter(rt);
-    UpdatePlayer(rt);
-    if (rt.map.transfer.requested) ChangeMap(rt);
-    UpdateMapCharactersAgain(rt);
-  }
-  void Frames(int n, int direction = 0) {
-    for (int i = 0; i < n; ++i) Frame(direction);
-  }
-  Character& Ev(int32_t number) { return *FindEventCharacter(rt.map, number); }
-  // Runs `commands` on the main interpreter as map event `event`'s page.
-  void Run(CommandList commands) {
-    Start(rt, rt.interpreter.main, Script(std::move(commands)), 1, -1);
-  }
-
-  std::vector<std::pair<int, int8_t>> settings;  // Game.dat setting bytes to change
-  testing::TempGame game;
-  testing::RecordingReporter reporter;
-  Runtime rt;
-};
+using testing::Blank;
+using testing::Event;
+using testing::Page;
+using World = testing::World;
 
 // ---- pages -------------------------------------------------------------------
 
@@ -384,7 +309,7 @@ TEST_F(World, TransferWithinAndBetweenMapsKeepsSelfVariablesPerMap) {
   Enter(one, 5, 5, {{2, two}});
   WriteInt(rt, 1000010, 11);  // self variable 0 of event 1 on map 1
   // Same map: no frame wait; the next command runs at once, before the move.
-  Run({Cmd(130, {-1, 7, 8, -1}), testing::Let(V(3), 1), Cmd(130, {-1, 3, 4, 2}), testing::Let(V(4), 1)});
+  RunScript({Cmd(130, {-1, 7, 8, -1}), testing::Let(V(3), 1), Cmd(130, {-1, 3, 4, 2}), testing::Let(V(4), 1)});
   Frame();
   EXPECT_EQ(ReadInt(rt, V(3)), 1);
   EXPECT_EQ(rt.map.mapNumber, 1);
@@ -399,7 +324,7 @@ TEST_F(World, TransferWithinAndBetweenMapsKeepsSelfVariablesPerMap) {
   EXPECT_EQ(ReadInt(rt, V(4)), 1);
   EXPECT_EQ(ReadInt(rt, 1000010), 0);
   WriteInt(rt, 1000010, 22);
-  Run({Cmd(130, {-1, 1, 1, 1})});
+  RunScript({Cmd(130, {-1, 1, 1, 1})});
   Frames(3);
   EXPECT_EQ(rt.map.mapNumber, 1);
   EXPECT_EQ(ReadInt(rt, 1000010), 11);
@@ -409,7 +334,7 @@ TEST_F(World, TransfersOfEventsAndRefusedTransfers) {
   MapData m = Blank(20, 15);
   m.events = {Event(4, 2, 2)};
   Enter(m, 5, 5);
-  Run({Cmd(130, {4, 9, 10, -1}), Cmd(130, {77, 1, 1, -1}), testing::Let(V(9), -3), Cmd(130, {-1, 1, 1, V(9)}),
+  RunScript({Cmd(130, {4, 9, 10, -1}), Cmd(130, {77, 1, 1, -1}), testing::Let(V(9), -3), Cmd(130, {-1, 1, 1, V(9)}),
        testing::Let(V(8), 1)});
   Frame();
   EXPECT_EQ(Ev(4).cellX, 18);
@@ -431,18 +356,18 @@ TEST_F(World, PartyCommandPlacesAndWideOperations) {
     for (int i = 0; i < 5; ++i) rt.map.party.members[static_cast<size_t>(i)].graphic = g[static_cast<size_t>(i + 1)];
   };
   set({"A", "B", "C", "D", "E", "F"});
-  Run({Cmd(270, {1, 2}, {"T"})});  // insert at place 2
+  RunScript({Cmd(270, {1, 2}, {"T"})});  // insert at place 2
   Frame();
   EXPECT_EQ(graphics(), (std::vector<std::string>{"A", "T", "B", "C", "D", "E"}));
-  Run({Cmd(270, {4 | (7 << 4)}), Cmd(270, {0, 0}), Cmd(270, {2, 7}, {"Z"}), Cmd(270, {4 | (1 << 4)})});
+  RunScript({Cmd(270, {4 | (7 << 4)}), Cmd(270, {0, 0}), Cmd(270, {2, 7}, {"Z"}), Cmd(270, {4 | (1 << 4)})});
   Frame();
   EXPECT_EQ(graphics(), (std::vector<std::string>(6)));
   EXPECT_EQ(reporter.notices.size(), 2u);  // places 0 and 7
-  Run({Cmd(270, {4 | (8 << 4)})});         // restore the remembered six
+  RunScript({Cmd(270, {4 | (8 << 4)})});         // restore the remembered six
   Frame();
   EXPECT_EQ(graphics(), (std::vector<std::string>{"A", "T", "B", "C", "D", "E"}));
   set({"A", "", "B", "", "", "C"});
-  Run({Cmd(270, {4})});  // close up: in order, no repeats
+  RunScript({Cmd(270, {4})});  // close up: in order, no repeats
   Frame();
   EXPECT_EQ(graphics(), (std::vector<std::string>{"A", "B", "C", "", "", ""}));
 }
@@ -451,7 +376,7 @@ TEST_F(World, EraseAtOnceAndWithAFade) {
   MapData m = Blank(20, 15);
   m.events = {Event(1, 2, 2), Event(2, 4, 4)};
   Enter(m, 5, 5);
-  Run({Cmd(173, {1, 0}), Cmd(173, {2, 10})});
+  RunScript({Cmd(173, {1, 0}), Cmd(173, {2, 10})});
   Frame();
   EXPECT_TRUE(Ev(1).erased);
   EXPECT_EQ(Ev(1).pageIndex, -1);

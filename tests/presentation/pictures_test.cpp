@@ -304,6 +304,14 @@ TEST(Pictures, ImageFromAStringVariable) {
 
 uint32_t At(Runtime& rt, int x, int y) { return rt.renderer.Screen().At(x, y) & 0xFFFFFF; }
 
+// A blue w × h image with a green rectangle from (x0, y0) up to (x1, y1).
+Surface BlueWithGreen(int w, int h, int x0, int y0, int x1, int y1) {
+  Surface s(w, h, PackRgb(0, 0, 255));
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) s.At(x, y) = PackRgb(0, 255, 0);
+  return s;
+}
+
 struct DrawGame : PictureGame {
   void Draw() {
     rt.renderer.SetDrawTarget(Renderer::kScreenTarget);
@@ -315,12 +323,7 @@ struct DrawGame : PictureGame {
 
 TEST(PictureDrawing, PositionAnchorZoomAndPattern) {
   DrawGame g;
-  g.WriteImage("two.png", [] {
-    Surface s(20, 10, PackRgb(0, 0, 255));
-    for (int y = 0; y < 10; ++y)
-      for (int x = 0; x < 10; ++x) s.At(x, y) = PackRgb(0, 255, 0);
-    return s;
-  }());
+  g.WriteImage("two.png", BlueWithGreen(20, 10, 0, 0, 10, 10));
   g.Play({ShowCmd({.number = 1, .name = "two.png", .x = 100, .y = 100, .across = 2, .pattern = 2, .anchor = 1}),
           ShowCmd({.number = 2, .name = "two.png", .x = 300, .y = 100, .across = 2, .pattern = 3}),
           ShowCmd({.number = 3, .x = 400, .y = 100, .zoom = 200, .zoomMode = 1}), Let(V(999), 1)},
@@ -376,12 +379,7 @@ TEST(PictureDrawing, LowerAndUpperLayers) {
 
 TEST(PictureDrawing, TextAndWindowPicturesDraw) {
   DrawGame g;
-  g.WriteImage("frame.png", [] {
-    Surface s(9, 9, PackRgb(0, 0, 255));
-    for (int y = 3; y < 6; ++y)
-      for (int x = 3; x < 6; ++x) s.At(x, y) = PackRgb(0, 255, 0);
-    return s;
-  }());
+  g.WriteImage("frame.png", BlueWithGreen(9, 9, 3, 3, 6, 6));
   g.Play({ShowCmd({.number = 1, .name = "frame.png", .kind = 3, .x = 10, .y = 10, .across = 100, .down = 50}),
           ShowCmd({.number = 2, .name = Utf8ToSjis("■■■"), .kind = 2, .x = 200, .y = 10}), Let(V(999), 1)},
          1);
