@@ -106,6 +106,19 @@ TEST(Transitions, AStartWhileOneRunsWaitsForItsEnd) {
   EXPECT_EQ(marks, (std::vector<int>{0, 0, 0, 0, 1, 1, 1, 1}));
 }
 
+TEST(Transitions, PrepareWaitsWhileAWindowIsBusy) {
+  TransitionGame g;
+  g.Play({Prepare(), Let(V(1), 1), Let(V(999), 1)});
+  g.rt.windows.requests.windowBusy = true;
+  for (int i = 0; i < 3; ++i) g.Frame();
+  EXPECT_EQ(g.Var(1), 0);
+  EXPECT_FALSE(g.rt.system.screenFrozen);
+  g.rt.windows.requests.windowBusy = false;
+  g.Frame();
+  EXPECT_EQ(g.Var(1), 1);
+  EXPECT_TRUE(g.rt.system.screenFrozen);
+}
+
 TEST(Transitions, DurationZeroShowsNothing) {
   TransitionGame g;
   g.Play({Settings(-1, 0, true), RunTransition(), Let(V(999), 1)});

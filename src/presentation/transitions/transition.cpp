@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "platform/render/renderer.h"
+#include "presentation/windows/windows.h"
 #include "runtime/runtime.h"
 
 namespace lantern {
@@ -11,9 +12,6 @@ namespace {
 constexpr int kRuleEdge = 64;
 
 ScreenTransition& State(Runtime& rt) { return rt.system.transition; }
-
-// The window-busy flag of the message and choice windows.
-bool WindowsBusy(const Runtime&) { return false; }
 
 }  // namespace
 
@@ -39,7 +37,7 @@ void SetTransition(Runtime& rt, int32_t ruleNumber, int32_t duration, bool wait)
 
 bool PrepareTransition(Runtime& rt) {
   ScreenTransition& t = State(rt);
-  if (WindowsBusy(rt) || t.running) return false;
+  if (WindowBusy(rt) || t.running) return false;
   rt.system.screenFrozen = true;
   Renderer& r = rt.renderer;
   r.DeleteGraphic(t.captured);
