@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "map/characters.h"
 #include "map/map_state.h"
 #include "persistence/save_format.h"
+#include "presentation/graphics/graphic_cache.h"
+#include "presentation/pictures/pictures.h"
 #include "presentation/sound/sound.h"
 #include "runtime/runtime.h"
 #include "shell/frame_pacer.h"
@@ -29,16 +32,31 @@ auto MessageValues(E& e) {
 }
 
 void CharacterToSave(const Character& c, SaveCharacter& s) {
+  s.eventNumber = c.eventNumber;
   s.cellX = c.cellX;
   s.cellY = c.cellY;
   s.drawOffsetY = c.heightOffset;
-  s.direction = static_cast<int16_t>(c.direction);
+  s.erased = c.erased;
+  s.tileNumber = c.tile;
   s.graphic = c.graphic;
+  s.opacity = c.opacity;
+  s.blendMode = c.blend;
+  s.direction = c.direction;
+  s.pattern = c.pattern;
   s.forcedRoute = c.route.forced;
+  s.passThrough = c.passThrough;
   s.route = c.route.current;
   s.savedRoute = c.route.saved;
+  s.moveType = c.moveType;
+  s.moveSpeed = c.moveSpeed;
+  s.moveFrequency = c.moveFrequency;
+  s.animationSpeed = c.animationSpeed;
   s.routeIndex = static_cast<int16_t>(c.route.index);
   s.savedRouteIndex = static_cast<int16_t>(c.route.savedIndex);
+  s.directionFix = c.directionFix;
+  s.aboveAll = c.aboveAll;
+  s.talking = c.talking;
+  s.kept = c.keptNumbers;
 }
 
 // A route index outside its route (a damaged or edited save) starts the
@@ -47,19 +65,91 @@ int32_t RouteIndex(int16_t saved, const MoveRoute& route) {
   return saved >= 0 && static_cast<size_t>(saved) <= route.steps.size() ? saved : 0;
 }
 
+// Settings a save holds over those of the character as built afresh; the
+// script that was running is not saved, so a talk in progress keeps its
+// present facing when it ends.
 void CharacterFromSave(Runtime& rt, const SaveCharacter& s, Character& c) {
-  c.cellX = s.cellX;
-  c.cellY = s.cellY;
-  c.fineX = 2 * rt.tileSize * c.cellX;
-  c.fineY = 2 * rt.tileSize * c.cellY;
+  SetCharacterCell(rt, c, s.cellX, s.cellY);
   c.heightOffset = s.drawOffsetY;
-  c.direction = s.direction;
+  c.erased = s.erased != 0;
+  c.tile = s.tileNumber;
   c.graphic = s.graphic;
+  c.lastLoadedShadow = -1;
+  c.opacity = std::clamp<int16_t>(s.opacity, 0, 255);
+  c.blend = s.blendMode;
+  c.direction = s.direction;
+  c.pattern = s.pattern;
+  c.passThrough = s.passThrough != 0;
   c.route.forced = s.forcedRoute != 0;
   c.route.current = s.route;
   c.route.saved = s.savedRoute;
   c.route.index = RouteIndex(s.routeIndex, s.route);
   c.route.savedIndex = RouteIndex(s.savedRouteIndex, s.savedRoute);
+  c.moveType = s.moveType;
+  c.moveSpeed = s.moveSpeed;
+  c.moveFrequency = s.moveFrequency;
+  c.animationSpeed = s.animationSpeed;
+  c.directionFix = s.directionFix != 0;
+  c.aboveAll = s.aboveAll != 0;
+  c.talking = s.talking != 0;
+  c.talkDirection = c.direction;
+  c.keptNumbers = s.kept;
+}
+
+// A saved picture over a fresh record: targets and the change in progress;
+// the image is attached again by the caller.
+void PictureToSave(const Picture& p, SavePicture& s) {
+  s.number = p.number;
+  s.erasing = p.erasing;
+  s.removed = p.removed;
+  s.anchor = static_cast<int16_t>(p.anchor);
+  s.text = p.isText;
+  s.window = p.isWindow;
+  s.name = p.isText ? p.text : p.imageName;
+  s.x = p.x.target;
+  s.y = p.y.target;
+  s.splitAcross = p.splitAcross;
+  s.splitDown = p.splitDown;
+  s.pattern = p.pattern.target;
+  s.opacity = p.opacity.target;
+  s.blendMode = p.blend.target;
+  s.remaining = p.remaining;
+  s.duration = p.duration;
+  s.zoomX = p.zoomX.target;
+  s.zoomY = p.zoomY.target;
+  s.angle = p.angle.target;
+  for (int i = 0; i < 3; ++i) {
+    s.tint[i] = p.tint[i].target;
+    s.tintStart[i] = p.tint[i].start;
+  }
+}
+
+void PictureFromSave(const SavePicture& s, Picture& p) {
+  p.number = s.number;
+  p.erasing = s.erasing != 0;
+  p.removed = s.removed != 0;
+  p.anchor = s.anchor >= 0 && s.anchor <= 4 ? s.anchor : 0;
+  p.isText = s.text != 0;
+  p.isWindow = s.window != 0;
+  (p.isText ? p.text : p.imageName) = s.name;
+  p.splitAcross = std::max(1, s.splitAcross);
+  p.splitDown = std::max(1, s.splitDown);
+  // Start values are not saved: a change in progress continues from its target.
+  auto set = [](PictureValue& v, int32_t target) { v.target = v.start = target; };
+  set(p.x, s.x);
+  set(p.y, s.y);
+  set(p.pattern, s.pattern);
+  set(p.opacity, s.opacity);
+  set(p.blend, s.blendMode);
+  set(p.zoomX, s.zoomX);
+  set(p.zoomY, s.zoomY);
+  set(p.angle, s.angle);
+  for (int i = 0; i < 3; ++i) {
+    p.tint[i].target = s.tint[i];
+    p.tint[i].start = s.tintStart[i];
+  }
+  p.remaining = s.remaining;
+  p.duration = s.duration;
 }
 
 // A keyboard code outside 100–255 or a pad bit that is none of the eight
@@ -97,6 +187,8 @@ void EngineToSave(const EngineValues& e, SaveInterpreterBlock& b) {
   b.mouseOperation = e.mouseOperation;
   b.followerSettings.assign(e.followerShadows.begin(), e.followerShadows.end());
   b.choiceCursorBlend = e.choiceCursorBlend;
+  b.panoramaDivisor = e.panoramaDivisor;
+  b.fogDivisor = e.fogDivisor;
   b.confirmRepeat = e.confirmRepeat;
   b.cancelRepeat = e.cancelRepeat;
 }
@@ -123,6 +215,8 @@ void EngineFromSave(const SaveInterpreterBlock& b, EngineValues& e) {
   for (size_t i = 0; i < e.followerShadows.size() && i < b.followerSettings.size(); ++i)
     e.followerShadows[i] = b.followerSettings[i];
   e.choiceCursorBlend = std::clamp(b.choiceCursorBlend, 0, 3);
+  e.panoramaDivisor = b.panoramaDivisor;
+  e.fogDivisor = b.fogDivisor;
   e.confirmRepeat = b.confirmRepeat;
   e.cancelRepeat = b.cancelRepeat;
 }
@@ -137,9 +231,12 @@ void CaptureGame(Runtime& rt, SaveFile& out) {
   m.mapNumber = rt.map.mapNumber;
   m.cameraX = rt.map.cameraX;
   m.cameraY = rt.map.cameraY;
-  m.baseTileImage = rt.map.tileset.baseImage;
-  m.autotileImages = rt.map.tileset.autotiles;
+  m.baseTileImage = rt.map.baseImage;
+  m.autotileImages = rt.map.autotileImages;
   m.attributes.assign(rt.map.attributes.begin(), rt.map.attributes.end());
+  m.characters.resize(rt.map.characters.size());
+  for (size_t i = 0; i < m.characters.size(); ++i) CharacterToSave(rt.map.characters[i], m.characters[i]);
+  m.kept = rt.map.keptNumbers;
 
   SaveInterpreterBlock& b = out.interpreter;
   b = SaveInterpreterBlock{};
@@ -148,6 +245,10 @@ void CaptureGame(Runtime& rt, SaveFile& out) {
   b.ownMovement = rt.interpreter.ownMovement;
   b.music = rt.interpreter.musicNumber;
   b.backgroundSound = rt.interpreter.backgroundSoundNumber;
+  b.cameraLock = rt.interpreter.cameraLocked;
+  b.transitionNumbers = {rt.interpreter.transition.ruleNumber, rt.interpreter.transition.duration};
+  b.transitionFlag = rt.interpreter.transition.wait;
+  b.partyGraphics = rt.interpreter.rememberedPartyGraphics;
   EngineToSave(rt.engine, b);
   const ScreenEffects& fx = rt.screenEffects;
   for (int i = 0; i < 3; ++i) {
@@ -170,9 +271,18 @@ void CaptureGame(Runtime& rt, SaveFile& out) {
 
   out.party = SavePartyBlock{};
   CharacterToSave(rt.player, out.party.player);
+  const Party& party = rt.map.party;
+  out.party.followers.resize(party.members.size());
+  for (size_t i = 0; i < party.members.size(); ++i) CharacterToSave(party.members[i], out.party.followers[i]);
   out.party.reserved = rt.saveKept.partyReserved;
+  out.party.playerStepped = party.playerStepped;
+  out.party.stepHistory.assign(party.history.begin(), party.history.end());
 
   out.pictures.clear();
+  for (const Picture& p : rt.pictures.list) {
+    if (p.removed) continue;
+    PictureToSave(p, out.pictures.emplace_back());
+  }
 
   out.changeable.lead = 111;
   out.changeable.types = rt.databases.changeable.types;
@@ -184,6 +294,7 @@ void CaptureGame(Runtime& rt, SaveFile& out) {
 
 void RestoreGame(Runtime& rt, const SaveFile& save) {
   const SaveInterpreterBlock& b = save.interpreter;
+  ClearGraphicCache(rt);
   // What plays now stops; the restarted frame plays the saved numbers again.
   SoundControl(rt, kSoundMusic, -1, 0);
   SoundControl(rt, kSoundBackground, -1, 0);
@@ -213,6 +324,9 @@ void RestoreGame(Runtime& rt, const SaveFile& save) {
   rt.interpreter.ownMovement = b.ownMovement != 0;
   rt.interpreter.musicNumber = b.music;
   rt.interpreter.backgroundSoundNumber = b.backgroundSound;
+  rt.interpreter.cameraLocked = b.cameraLock != 0;
+  rt.interpreter.transition = {b.transitionNumbers[0], std::max(0, b.transitionNumbers[1]), b.transitionFlag != 0};
+  rt.interpreter.rememberedPartyGraphics = b.partyGraphics;
 
   // The map is set up after the variables, so that the parallel common
   // events it starts see the loaded values.
@@ -221,8 +335,8 @@ void RestoreGame(Runtime& rt, const SaveFile& save) {
   MapState& map = rt.map;
   map.cameraX = save.map.cameraX;
   map.cameraY = save.map.cameraY;
-  map.tileset.baseImage = save.map.baseTileImage;
-  map.tileset.autotiles = save.map.autotileImages;
+  map.baseImage = save.map.baseTileImage;
+  map.autotileImages = save.map.autotileImages;
   // A list shorter than the tileset's (an old save after the tileset grew)
   // takes the missing entries from the tileset.
   std::vector<uint32_t> attributes(save.map.attributes.begin(), save.map.attributes.end());
@@ -230,8 +344,37 @@ void RestoreGame(Runtime& rt, const SaveFile& save) {
     attributes.push_back(map.tileset.attributes[i]);
   map.attributes = std::move(attributes);
 
-  rt.player = Character{};
+  map.keptNumbers = save.map.kept;
+  // Saved characters are matched by event number, so a map edited since the
+  // save keeps its new events as built and drops the vanished ones.
+  for (const SaveCharacter& saved : save.map.characters) {
+    if (Character* c = FindEventCharacter(map, saved.eventNumber)) CharacterFromSave(rt, saved, *c);
+  }
+
+  rt.player = MakePlayer(rt);
   CharacterFromSave(rt, save.party.player, rt.player);
+  Party& party = map.party;
+  for (size_t i = 0; i < party.members.size() && i < save.party.followers.size(); ++i)
+    CharacterFromSave(rt, save.party.followers[i], party.members[i]);
+  party.playerStepped = save.party.playerStepped != 0;
+  party.history.assign(kStepHistory, 0);
+  for (size_t i = 0; i < kStepHistory && i < save.party.stepHistory.size(); ++i) {
+    const int32_t d = save.party.stepHistory[i];
+    party.history[i] = static_cast<int8_t>(d >= 0 && d <= 9 ? d : 0);
+  }
+
+  // The list is kept ascending with each number once, whatever the file holds.
+  ClearPictures(rt);
+  std::vector<const SavePicture*> saved;
+  for (const SavePicture& p : save.pictures) saved.push_back(&p);
+  std::stable_sort(saved.begin(), saved.end(), [](auto* a, auto* b) { return a->number < b->number; });
+  for (const SavePicture* sp : saved) {
+    if (!rt.pictures.list.empty() && rt.pictures.list.back().number == sp->number) continue;
+    Picture& p = rt.pictures.list.emplace_back();
+    PictureFromSave(*sp, p);
+    ReattachPicture(rt, p);
+  }
+  if (rt.mapGraphics) rt.mapGraphics->MapChanged(rt);
 }
 
 }  // namespace lantern
