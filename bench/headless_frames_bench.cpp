@@ -13,7 +13,7 @@ namespace {
 // Runs `frames` frames of a small game (a parallel event counting frames,
 // tint and flash commands) on the headless kit, pacing off.
 void RunTitle(const TempGame& game, int64_t frames) {
-  RunHeadlessSession(game, frames, [](Runtime&) { return true; });
+  RunHeadlessSession(game.Files(), frames, [](Runtime&) { return true; });
 }
 
 void BM_HeadlessTitleFrames(benchmark::State& state) {

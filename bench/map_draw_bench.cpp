@@ -25,6 +25,7 @@
 #include "runtime/runtime_reporter.h"
 #include "shell/game_session.h"
 #include "shell/scene.h"
+#include "support/headless_session.h"
 
 namespace lantern {
 namespace {
@@ -168,19 +169,8 @@ void BM_DemoHeadless(benchmark::State& state) {
   const int64_t frames = state.range(0);
   double cpu = 0;
   for (auto _ : state) {
-    HeadlessKit kit;
-    kit.SetLineSink([](std::string_view) {});
-    Runtime rt;
-    rt.kit = kit.Interfaces();
-    rt.files = FileLayer(game);
-    RuntimeReporter reporter(rt.kit);
-    rt.reporter = &reporter;
-    Scene scene;
-    SessionOptions options;
-    options.frameLimit = frames;
-    options.pacing = false;
     const double t0 = ProcessSeconds();
-    RunGame(rt, scene, options, [] { return true; });
+    testing::RunHeadlessSession(FileLayer(game), frames, [](Runtime&) { return true; });
     cpu += ProcessSeconds() - t0;
   }
   state.counters["frames/s (cpu)"] = static_cast<double>(frames) * state.iterations() / cpu;

@@ -92,7 +92,7 @@ void BM_SaveGameWithFsync(benchmark::State& state) {
 BENCHMARK(BM_SaveGameWithFsync)->Unit(benchmark::kMicrosecond);
 
 int RunSession(const TempGame& game, int64_t frames, bool replay) {
-  return RunHeadlessSession(game, frames, [&](Runtime& rt) {
+  return RunHeadlessSession(game.Files(), frames, [&](Runtime& rt) {
     return !replay || LoadGame(rt, 1, LoadMode::Replay, kDefaultSavePrefix);
   });
 }

@@ -14,15 +14,16 @@
 
 namespace lantern::testing {
 
-// Plays `frames` frames of `game`; `opening(rt)` runs where the title would
-// choose between a new game (true) and a loaded one. Returns RunGame's status.
+// Plays `frames` frames of the game in `files`; `opening(rt)` runs where the
+// title would choose between a new game (true) and a loaded one. Returns
+// RunGame's status.
 template <typename Opening>
-int RunHeadlessSession(const TempGame& game, int64_t frames, Opening opening) {
+int RunHeadlessSession(FileLayer files, int64_t frames, Opening opening) {
   HeadlessKit kit;
   kit.SetLineSink([](std::string_view) {});
   Runtime rt;
   rt.kit = kit.Interfaces();
-  rt.files = game.Files();
+  rt.files = std::move(files);
   RuntimeReporter reporter(rt.kit);
   rt.reporter = &reporter;
   Scene scene;
