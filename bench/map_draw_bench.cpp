@@ -158,7 +158,10 @@ std::filesystem::path BuildDemo() {
                        out.string() + " >/dev/null";
     std::string art = std::string("python3 ") + LANTERN_SOURCE_DIR + "/tools/demo_art.py " + (out / "Data").string() +
                       " >/dev/null";
-    if (std::system(tool.c_str()) != 0 || std::system(art.c_str()) != 0) std::fprintf(stderr, "cannot build the demo\n");
+    std::string sounds = std::string("python3 ") + LANTERN_SOURCE_DIR + "/games/demo/make_sounds.py " + out.string() +
+                         " >/dev/null";
+    if (std::system(tool.c_str()) != 0 || std::system(art.c_str()) != 0 || std::system(sounds.c_str()) != 0)
+      std::fprintf(stderr, "cannot build the demo\n");
     return out;
   }();
   return dir;

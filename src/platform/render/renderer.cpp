@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 
 #include "platform/render/images.h"
 #include "platform/render/renderer_state.h"
@@ -180,7 +181,17 @@ void Renderer::SetDrawBright(int r, int g, int b) {
 
 void Renderer::Clear(uint32_t colour) {
   RenderImage& img = state_->TargetImage();
-  std::fill(img.surface.pixels.begin(), img.surface.pixels.end(), colour | 0xFF000000u);
+  // The scene clears the screen every frame: fill one stretch, then copy it
+  // in doubling blocks, which memcpy moves many pixels an instruction.
+  std::vector<uint32_t>& px = img.surface.pixels;
+  const size_t n = px.size();
+  size_t filled = std::min<size_t>(n, 256);
+  std::fill(px.begin(), px.begin() + static_cast<std::ptrdiff_t>(filled), colour | 0xFF000000u);
+  while (filled < n) {
+    const size_t block = std::min(filled, n - filled);
+    std::memcpy(px.data() + filled, px.data(), block * sizeof(uint32_t));
+    filled += block;
+  }
   img.opaque = -1;
 }
 
