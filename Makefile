@@ -14,7 +14,7 @@ endif
 # Every Debian package the build, the tests and the demo use.
 DEB_PACKAGES := build-essential cmake pkg-config ccache clang libclang-rt-14-dev \
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig-dev \
-  fonts-ipafont-gothic libvorbis-dev libmpg123-dev libfluidsynth-dev fluid-soundfont-gm libcurl4-openssl-dev \
+  fonts-ipafont-gothic libvorbis-dev libmpg123-dev libfluidsynth-dev fluid-soundfont-gm libcurl4-openssl-dev openssl \
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
   python3 xvfb xauth
 

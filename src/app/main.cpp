@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   if (cl.testPlay && testPlayLog.Open(rt->files.Root() / "Log.txt")) {
     testPlayLog.Write(std::string("lantern ") + VersionText() + ": test play of " + rt->files.Root().string());
     reporter.SetLog(&testPlayLog);
+    rt->download.log = &testPlayLog;
   }
   if (!useHeadless) {
     reporter.SetNoticeDrawer([&rt](std::string_view a, std::string_view b) { ShowErrorNotice(*rt, a, b); });

@@ -74,7 +74,12 @@ std::string NameAndHandle(std::string_view format, const DownloadState& s) {
   return FormatGameText(std::string(format), s.fileName.c_str(), s.handle);
 }
 
+void Log(Runtime& rt, const std::string& utf8) {
+  if (rt.download.log) rt.download.log->Write("download: " + utf8);
+}
+
 void Fail(Runtime& rt, std::string_view message, std::string reason) {
+  Log(rt, "failed, " + reason + " (" + SjisToUtf8(rt.download.state.url) + ")");
   rt.download.state.lastError = std::move(reason);
   FailDownload(rt, message);
 }
@@ -100,6 +105,8 @@ void Finish(Runtime& rt, std::vector<uint8_t> body) {
                                                  static_cast<size_t>(end - body.begin())));
   }
   if (s.deleteAfterRead) rt.files.RemoveFile(dest);
+  Log(rt, "finished, " + std::to_string(body.size()) + " bytes into " + SjisToUtf8(saved) +
+              (sameFile ? "" : " and " + SjisToUtf8(dest)) + (s.deleteAfterRead ? " (that copy removed)" : ""));
 }
 
 }  // namespace
@@ -205,6 +212,7 @@ bool StartDownload(Runtime& rt, std::string_view url, std::string_view folder, b
     return true;
   }
   s.status = 0;
+  Log(rt, "started " + SjisToUtf8(s.url) + " into " + (s.folder.empty() ? "the game folder" : SjisToUtf8(s.folder)));
   Publish(rt);
   return true;
 }

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "platform/http_transfer.h"
+#include "platform/log_file.h"
 
 namespace lantern {
 
@@ -55,6 +56,7 @@ struct Download {
   DownloadSettings settings;
   DownloadState state;
   HttpTransfer transfer;
+  LogFile* log = nullptr;  // test play: starts, ends and the reasons of failures
 };
 
 /// Sets up a transfer. false only when one is still active; a request that

@@ -71,10 +71,10 @@ struct HttpTransfer::Impl {
       state = HttpState::Failed;
       if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         error = "the file is larger than the download limit of " + std::to_string(maxBytes) + " bytes";
-      else if (result != CURLE_OK)
-        error = curl_easy_strerror(result);
-      else
+      else if (result == CURLE_OK || result == CURLE_HTTP_RETURNED_ERROR)
         error = "the server answered with status " + std::to_string(status);
+      else
+        error = curl_easy_strerror(result);
       body.clear();
     }
   }

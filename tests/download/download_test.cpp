@@ -3,7 +3,11 @@
 // leave the game folder.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -117,6 +121,9 @@ TEST_F(DownloadTest, FailuresEndWithStatusMinusOne) {
       {"ftp://127.0.0.1/x.txt", "Dl", "ファイル x.txt のダウンロードに失敗しました"},
       {"no-slash-at-all", "Dl", "URLのファイル名がありません => no-slash-at-all"},
   };
+  LogFile log;
+  log.Open(folder.Root() / "Log.txt");
+  game.rt.download.log = &log;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.url);
     game.reporter.notices.clear();
@@ -127,6 +134,10 @@ TEST_F(DownloadTest, FailuresEndWithStatusMinusOne) {
     EXPECT_EQ(game.NoticeLines()[0].rfind(c.notice, 0), 0u) << game.NoticeLines()[0];
   }
   EXPECT_TRUE(fs::is_empty(folder.Root() / "Dl"));
+  // The test-play log says why.
+  const std::string logged = Disk("Log.txt").value_or("");
+  EXPECT_NE(logged.find("download: failed, the server answered with status 404"), std::string::npos) << logged;
+  EXPECT_NE(logged.find("download: failed, only http:// and https://"), std::string::npos) << logged;
   // A failed request never blocks the next one.
   Command(server.Url("/files/note.txt"), "Dl");
   Settle();
@@ -189,6 +200,75 @@ TEST_F(DownloadTest, SecondStartWhileRunningIsRefusedWithTheBusyNotice) {
   Settle();
   EXPECT_EQ(Disk("Dl/note.txt"), kBody);
   EXPECT_FALSE(fs::exists(folder.Root() / "Other"));
+}
+
+// https against a server with a certificate of its own: refused until the
+// certificate is trusted, and refused for a host name it does not name.
+class TlsServer {
+ public:
+  explicit TlsServer(const fs::path& dir) {
+    const std::string d = "'" + dir.string() + "'";
+    const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
+                             "-addext subjectAltName=IP:127.0.0.1 -keyout " + d + "/key.pem -out " + d +
+                             "/cert.pem >/dev/null 2>&1";
+    if (std::system(make.c_str()) != 0) return;
+    port_ = [] {
+      LoopbackHttpServer probe{{}};
+      return probe.Port();
+    }();
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      if (::chdir(dir.c_str()) != 0) ::_exit(1);
+      const std::string accept = "127.0.0.1:" + std::to_string(port_);
+      ::execlp("openssl", "openssl", "s_server", "-quiet", "-WWW", "-accept", accept.c_str(), "-cert", "cert.pem",
+               "-key", "key.pem", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    for (int i = 0; i < 500 && !Listening(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ~TlsServer() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+    }
+  }
+  bool Listening() const {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(static_cast<uint16_t>(port_));
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+    ::close(fd);
+    return ok;
+  }
+  std::string Url(const std::string& host, const std::string& path) const {
+    return "https://" + host + ":" + std::to_string(port_) + path;
+  }
+
+ private:
+  int port_ = 0;
+  pid_t pid_ = -1;
+};
+
+TEST_F(DownloadTest, HttpsNeedsACertificateTheClientTrusts) {
+  if (std::system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "openssl is not installed";
+  game.rt.files.WriteAtomic("www\\secret.txt", std::string_view("over tls"));
+  TlsServer tls(folder.Root() / "www");
+  ASSERT_TRUE(tls.Listening());
+  Command(tls.Url("127.0.0.1", "/secret.txt"), "Dl");
+  Settle();
+  EXPECT_EQ(Progress()[5], -1);
+  EXPECT_NE(game.rt.download.state.lastError.find("certificate"), std::string::npos)
+      << game.rt.download.state.lastError;
+  game.rt.download.settings.caFile = (folder.Root() / "www/cert.pem").string();
+  Command(tls.Url("localhost", "/secret.txt"), "Dl");  // the certificate names 127.0.0.1 only
+  Settle();
+  EXPECT_EQ(Progress()[5], -1);
+  Command(tls.Url("127.0.0.1", "/secret.txt"), "Dl");
+  Settle();
+  EXPECT_EQ(Progress()[5], 1) << game.rt.download.state.lastError;
+  EXPECT_EQ(Disk("Dl/secret.txt"), "over tls");
 }
 
 TEST(DownloadPieces, FileNameFromTheAddress) {
