@@ -64,6 +64,8 @@ void DrawDebugOverlay(Runtime& rt, int font) {
   Text(rt, font, 0, y += 16, LANTERN_SJIS("[読込サウンド]"), heading);
   for (const std::string& name : soundNames) Text(rt, font, 0, y += 16, name, kWhite);
   Text(rt, font, 320, 32, LANTERN_SJIS("[読込スプライト]"), heading);
+  y = 32;
+  for (const auto& [name, entry] : rt.graphicCache.names) Text(rt, font, 320, y += 16, name, kWhite);
   int x = 0;
   y = 240;
   for (size_t i = 0; i < pictures.list.size(); ++i) {
