@@ -93,8 +93,7 @@ void BM_Blit(benchmark::State& state) {
 }
 BENCHMARK(BM_Blit)
     ->ArgNames({"mode", "alpha_src"})
-    ->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({3, 0})->Args({4, 0})
-    ->Args({0, 1})->Args({1, 1})->Args({0, 2})->Args({1, 2});
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}});
 
 void BM_Brightness(benchmark::State& state) {
   Renderer r;
@@ -104,13 +103,14 @@ void BM_Brightness(benchmark::State& state) {
 }
 BENCHMARK(BM_Brightness);
 
+// arg 0: blend mode; arg 1: source kind (see Picture).
 void BM_RotatedZoomed(benchmark::State& state) {
   Renderer r;
-  const int g = r.CreateGraphic(Picture(0));
+  const int g = r.CreateGraphic(Picture(static_cast<int>(state.range(1))));
   r.SetBlendMode(static_cast<BlendMode>(state.range(0)), 200);
   Measure(state, [&] { r.DrawRotated(320, 240, 1.5, 0.4, g, true); });
 }
-BENCHMARK(BM_RotatedZoomed)->ArgName("mode")->Arg(0)->Arg(1);
+BENCHMARK(BM_RotatedZoomed)->ArgNames({"mode", "alpha_src"})->ArgsProduct({{0, 1}, {0, 1, 2}});
 
 void BM_Stretched(benchmark::State& state) {
   Renderer r;

@@ -2,6 +2,7 @@
 // the scalar reference for every combination it specialises.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -12,6 +13,34 @@ namespace {
 
 TEST(RenderBlend, Div255RoundsToNearestOverTheWholeRange) {
   for (uint32_t x = 0; x <= 255 * 255; ++x) ASSERT_EQ(Div255(x), (2 * x + 255) / 510) << x;
+}
+
+// Blends `src` onto `dst` in every mode with every combination of per-pixel
+// alpha, brightness and coverage, once by the scalar reference and once by
+// the dispatching blender (vector kernels and tail), and expects the same.
+void ExpectKernelsMatchScalar(const std::vector<uint32_t>& src, const std::vector<uint32_t>& dst,
+                              const std::vector<uint8_t>& coverage, std::initializer_list<int> params,
+                              const int (&bright)[3]) {
+  const int n = static_cast<int>(src.size());
+  for (BlendMode mode : {BlendMode::None, BlendMode::Alpha, BlendMode::Add, BlendMode::Subtract, BlendMode::Multiply}) {
+    for (int flags = 0; flags < 8; ++flags) {
+      for (int param : params) {
+        RowBlend b;
+        b.mode = mode;
+        b.param = param;
+        b.perPixelAlpha = flags & 1;
+        b.useBright = flags & 2;
+        if (b.useBright) std::copy(bright, bright + 3, b.bright);
+        const uint8_t* cov = (flags & 4) ? coverage.data() : nullptr;
+        std::vector<uint32_t> expected = dst, actual = dst;
+        BlendRowScalar(expected.data(), src.data(), n, b, cov);
+        BlendRow(actual.data(), src.data(), n, b, cov);
+        const auto at = std::mismatch(expected.begin(), expected.end(), actual.begin()).first - expected.begin();
+        ASSERT_EQ(at, n) << "mode " << static_cast<int>(mode) << " flags " << flags << " param " << param << " pixel "
+                         << at << " source " << std::hex << src[at] << " target " << dst[at];
+      }
+    }
+  }
 }
 
 TEST(RenderBlend, VectorKernelMatchesScalarReference) {
@@ -38,28 +67,51 @@ TEST(RenderBlend, VectorKernelMatchesScalarReference) {
   for (int i = 24; i < 32; ++i) src[i] = (i % 2) ? 0xFFFE00FFu : (src[i] & 0x00FFFFFFu);
   coverage[6] = 0;
   coverage[7] = 255;
-  const BlendMode modes[] = {BlendMode::None, BlendMode::Alpha, BlendMode::Add, BlendMode::Subtract,
-                             BlendMode::Multiply};
-  for (BlendMode mode : modes) {
-    for (int flags = 0; flags < 8; ++flags) {
-      for (int param : {0, 1, 128, 255}) {
-        RowBlend b;
-        b.mode = mode;
-        b.param = param;
-        b.perPixelAlpha = flags & 1;
-        b.useBright = flags & 2;
-        if (b.useBright) {
-          b.bright[0] = 200;
-          b.bright[1] = 0;
-          b.bright[2] = 255;
-        }
-        const uint8_t* cov = (flags & 4) ? coverage.data() : nullptr;
-        std::vector<uint32_t> expected = dst, actual = dst;
-        BlendRowScalar(expected.data(), src.data(), n, b, cov);
-        BlendRow(actual.data(), src.data(), n, b, cov);
-        ASSERT_EQ(expected, actual) << "mode " << static_cast<int>(mode) << " flags " << flags << " param " << param;
+  ExpectKernelsMatchScalar(src, dst, coverage, {0, 1, 128, 255}, {200, 0, 255});
+}
+
+// Every source byte and every target byte against every opacity, in each
+// channel position, for each mode and flag combination.
+TEST(RenderBlend, VectorKernelMatchesScalarOverAllByteAndAlphaValues) {
+  const int n = 256 * 256;
+  std::vector<uint32_t> src(n), dst(n);
+  std::vector<uint8_t> coverage(n);
+  for (int i = 0; i < n; ++i) {
+    const uint32_t v = static_cast<uint32_t>(i & 255), a = static_cast<uint32_t>(i >> 8);
+    src[i] = (a << 24) | (v << 16) | ((255 - v) << 8) | ((v * 37) & 255);
+    dst[i] = 0xFF000000u | (((v * 91) & 255) << 16) | (v << 8) | (255 - v);
+    coverage[i] = static_cast<uint8_t>(a * 7 + v);
+  }
+  for (int swap = 0; swap < 2; ++swap) {
+    if (swap) {  // now the target bytes run through every value
+      for (int i = 0; i < n; ++i) std::swap(src[i], dst[i]);
+      for (int i = 0; i < n; ++i) {
+        src[i] = (src[i] & 0x00FFFFFFu) | (static_cast<uint32_t>(i >> 8) << 24);
+        dst[i] |= 0xFF000000u;
       }
     }
+    ExpectKernelsMatchScalar(src, dst, coverage, {173}, {17, 254, 128});
+  }
+}
+
+// The vector gather against the plain formula, on lines in every direction
+// and of lengths that use the wide, the narrow and the scalar steps.
+TEST(RenderBlend, VectorGatherMatchesPlainSampling) {
+  const int w = 97, h = 61, frac = 16;
+  std::vector<uint32_t> image(w * h);
+  for (int i = 0; i < w * h; ++i) image[i] = static_cast<uint32_t>(i * 2654435761u);
+  std::mt19937 rng(11);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int n = 1 + static_cast<int>(rng() % 60);
+    // A start and an end inside the image; the steps follow from them.
+    auto pos = [&](int size) { return static_cast<int64_t>(rng() % (static_cast<uint32_t>(size) << frac)); };
+    const int64_t u = pos(w), v = pos(h), u1 = pos(w), v1 = pos(h);
+    const int64_t du = n > 1 ? (u1 - u) / (n - 1) : 0, dv = n > 1 ? (v1 - v) / (n - 1) : 0;
+    std::vector<uint32_t> out(n, 0);
+    const int done = GatherRowVector(out.data(), image.data(), w, u, v, du, dv, n, frac);
+    ASSERT_LE(done, n);
+    for (int k = 0; k < done; ++k)
+      ASSERT_EQ(out[k], image[((v + k * dv) >> frac) * w + ((u + k * du) >> frac)]) << "trial " << trial << " k " << k;
   }
 }
 

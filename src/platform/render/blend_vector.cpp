@@ -1,6 +1,11 @@
-// The vector blending kernel (AVX2, 8 pixels per step). It mirrors
-// BlendRowScalar lane by lane: channels widened to 16 bits, Div255 as a
-// rounding add and a high multiply by 257, saturating adds and subtracts.
+// The vector blending kernel (AVX2, 8 pixels per step). It computes exactly
+// the bytes of BlendRowScalar. Each pixel's opacity is worked out once in its
+// 32-bit lane; the over-blend then multiplies source and target bytes by
+// (a, 255 − a) in one multiply-add of byte pairs, with the colours offset by
+// −128 so that they fit signed bytes (the offset sums to −128·255, which the
+// rounding division takes back). Channel products that do not mix two
+// pixels (brightness, multiply, add, subtract) work on the even and the odd
+// bytes of each pixel in 16-bit lanes without unpacking.
 // Only the functions marked LANTERN_AVX2 use the instructions; they are
 // called after a run-time check of the processor.
 #include "platform/render/blend.h"
@@ -10,6 +15,7 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LANTERN_VECTOR_BLEND 1
 #define LANTERN_AVX2 __attribute__((target("avx2")))
+#define LANTERN_AVX512 __attribute__((target("avx2,avx512f,avx512bw")))
 #include <immintrin.h>
 #endif
 
@@ -25,20 +31,54 @@ bool HasAvx2() {
   return __builtin_cpu_supports("avx2");
 }
 
-LANTERN_AVX2 inline V Div255V(V x) { return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257)); }
-// Copies word 3 of each pixel (its alpha) over the pixel's four words.
-LANTERN_AVX2 inline V BroadcastAlpha(V x) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xFF), 0xFF); }
+// Div255 in each 16-bit lane (inputs up to 65025).
+LANTERN_AVX2 inline V Div255V(V x) {
+  return _mm256_mulhi_epu16(_mm256_add_epi16(x, _mm256_set1_epi16(128)), _mm256_set1_epi16(257));
+}
+
+// Div255(channel × factor) for every byte of the pixels: the even bytes
+// (blue, red) take the 16-bit factors of `even`, the odd ones (green, alpha)
+// those of `odd`; every factor at most 255.
+LANTERN_AVX2 inline V ScaleBytes(V x, V even, V odd) {
+  const V lowBytes = _mm256_set1_epi16(0x00FF);
+  const V e = Div255V(_mm256_mullo_epi16(_mm256_and_si256(x, lowBytes), even));
+  const V o = Div255V(_mm256_mullo_epi16(_mm256_srli_epi16(x, 8), odd));
+  return _mm256_or_si256(e, _mm256_slli_epi16(o, 8));
+}
+
+// Div255(s · a + d · (255 − a)) for every byte, with a (0–255) in the low
+// byte of each pixel's 32-bit lane of `alpha` and zero above it.
+LANTERN_AVX2 inline V Over(V s, V d, V alpha) {
+  // Each pixel's alpha byte spread over the byte pairs of its four channels,
+  // the odd byte of each pair flipped to 255 − a.
+  const V spreadLo = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4,  //
+                                      0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4);
+  const V spreadHi = _mm256_setr_epi8(8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12,  //
+                                      8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12);
+  const V flipOdd = _mm256_set1_epi16(static_cast<short>(0xFF00));
+  const V bias = _mm256_set1_epi8(static_cast<char>(0x80));
+  const V wLo = _mm256_xor_si256(_mm256_shuffle_epi8(alpha, spreadLo), flipOdd);
+  const V wHi = _mm256_xor_si256(_mm256_shuffle_epi8(alpha, spreadHi), flipOdd);
+  const V sx = _mm256_xor_si256(s, bias), dx = _mm256_xor_si256(d, bias);
+  // a·(s − 128) + (255 − a)·(d − 128) lies in [−128·255, 127·255]: no
+  // saturation. Adding 32768 (the XOR) gives s·a + d·(255 − a) + 128.
+  const V half = _mm256_set1_epi16(static_cast<short>(0x8000)), m257 = _mm256_set1_epi16(257);
+  V lo = _mm256_maddubs_epi16(wLo, _mm256_unpacklo_epi8(sx, dx));
+  V hi = _mm256_maddubs_epi16(wHi, _mm256_unpackhi_epi8(sx, dx));
+  lo = _mm256_mulhi_epu16(_mm256_xor_si256(lo, half), m257);
+  hi = _mm256_mulhi_epu16(_mm256_xor_si256(hi, half), m257);
+  return _mm256_packus_epi16(lo, hi);
+}
 
 template <BlendMode kMode, bool kPerPixel, bool kBright, bool kCoverage>
 LANTERN_AVX2 void Kernel(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
-  const V zero = _mm256_setzero_si256();
   const V opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const V rgbMask = _mm256_set1_epi32(0x00FFFFFF);
   const V key = _mm256_set1_epi32(static_cast<int>(kColourKey));
-  const V param = _mm256_set1_epi16(static_cast<short>(kMode == BlendMode::None ? 255 : b.param));
-  const V full = _mm256_set1_epi16(255);
-  const V bright = _mm256_set1_epi64x(static_cast<long long>((uint64_t{255} << 48) | (uint64_t(b.bright[0]) << 32) |
-                                                             (uint64_t(b.bright[1]) << 16) | uint64_t(b.bright[2])));
+  const V full = _mm256_set1_epi32(255);
+  const V param = _mm256_set1_epi32(kMode == BlendMode::None ? 255 : b.param);
+  const V brightEven = _mm256_set1_epi32((b.bright[0] << 16) | b.bright[2]);  // red, blue
+  const V brightOdd = _mm256_set1_epi32((255 << 16) | b.bright[1]);           // alpha, green
   for (int i = 0; i + 8 <= n; i += 8) {
     V s = _mm256_loadu_si256(reinterpret_cast<const V*>(src + i));
     const V d = _mm256_loadu_si256(reinterpret_cast<const V*>(dst + i));
@@ -58,50 +98,32 @@ LANTERN_AVX2 void Kernel(uint32_t* dst, const uint32_t* src, int n, const RowBle
         }
       }
     }
-    V sLo = _mm256_unpacklo_epi8(s, zero), sHi = _mm256_unpackhi_epi8(s, zero);
-    const V dLo = _mm256_unpacklo_epi8(d, zero), dHi = _mm256_unpackhi_epi8(d, zero);
-    V aLo = full, aHi = full;
-    if constexpr (kPerPixel) {
-      aLo = BroadcastAlpha(sLo);
-      aHi = BroadcastAlpha(sHi);
-    }
+    // The opacity of each pixel, 0–255 in its 32-bit lane.
+    V a = full;
+    if constexpr (kPerPixel) a = _mm256_srli_epi32(s, 24);
     if constexpr (kCoverage) {
-      const V c = _mm256_slli_epi32(
-          _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i))), 24);
-      aLo = Div255V(_mm256_mullo_epi16(aLo, BroadcastAlpha(_mm256_unpacklo_epi8(c, zero))));
-      aHi = Div255V(_mm256_mullo_epi16(aHi, BroadcastAlpha(_mm256_unpackhi_epi8(c, zero))));
+      const V c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i)));
+      a = Div255V(_mm256_mullo_epi16(a, c));
     }
     if constexpr (kMode != BlendMode::None) {
-      if constexpr (kPerPixel || kCoverage) {
-        aLo = Div255V(_mm256_mullo_epi16(aLo, param));
-        aHi = Div255V(_mm256_mullo_epi16(aHi, param));
-      } else {
-        aLo = aHi = param;  // Div255(255 · p) = p
-      }
+      if constexpr (kPerPixel || kCoverage) a = Div255V(_mm256_mullo_epi16(a, param));
+      else a = param;  // Div255(255 · p) = p
     }
-    if constexpr (kBright) {
-      sLo = Div255V(_mm256_mullo_epi16(sLo, bright));
-      sHi = Div255V(_mm256_mullo_epi16(sHi, bright));
-    }
-    V oLo, oHi;
-    if constexpr (kMode == BlendMode::Add) {
-      oLo = _mm256_add_epi16(dLo, Div255V(_mm256_mullo_epi16(sLo, aLo)));
-      oHi = _mm256_add_epi16(dHi, Div255V(_mm256_mullo_epi16(sHi, aHi)));
-    } else if constexpr (kMode == BlendMode::Subtract) {
-      oLo = _mm256_subs_epu16(dLo, Div255V(_mm256_mullo_epi16(sLo, aLo)));
-      oHi = _mm256_subs_epu16(dHi, Div255V(_mm256_mullo_epi16(sHi, aHi)));
+    if constexpr (kBright) s = ScaleBytes(s, brightEven, brightOdd);
+    V out;
+    if constexpr (kMode == BlendMode::Add || kMode == BlendMode::Subtract) {
+      const V a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+      const V t = ScaleBytes(s, a2, a2);
+      out = kMode == BlendMode::Add ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
+    } else if constexpr (kMode == BlendMode::Multiply) {
+      const V lowBytes = _mm256_set1_epi16(0x00FF);
+      out = Over(ScaleBytes(s, _mm256_and_si256(d, lowBytes), _mm256_srli_epi16(d, 8)), d, a);
+    } else if constexpr (kMode == BlendMode::None && !kPerPixel && !kCoverage) {
+      out = s;  // opacity 255 throughout
     } else {
-      if constexpr (kMode == BlendMode::Multiply) {
-        sLo = Div255V(_mm256_mullo_epi16(sLo, dLo));
-        sHi = Div255V(_mm256_mullo_epi16(sHi, dHi));
-      }
-      oLo = Div255V(_mm256_add_epi16(_mm256_mullo_epi16(sLo, aLo),
-                                     _mm256_mullo_epi16(dLo, _mm256_sub_epi16(full, aLo))));
-      oHi = Div255V(_mm256_add_epi16(_mm256_mullo_epi16(sHi, aHi),
-                                     _mm256_mullo_epi16(dHi, _mm256_sub_epi16(full, aHi))));
+      out = Over(s, d, a);
     }
-    const V out = _mm256_or_si256(_mm256_packus_epi16(oLo, oHi), opaque);
-    _mm256_storeu_si256(reinterpret_cast<V*>(dst + i), out);
+    _mm256_storeu_si256(reinterpret_cast<V*>(dst + i), _mm256_or_si256(out, opaque));
   }
 }
 
@@ -113,21 +135,157 @@ LANTERN_AVX2 void CopyOpaque(uint32_t* dst, const uint32_t* src, int n) {
   }
 }
 
-using KernelFn = void (*)(uint32_t*, const uint32_t*, int, const RowBlend&, const uint8_t*);
+// The same kernel 16 pixels at a time with AVX-512 (byte and word
+// instructions), where the processor has them; the byte shuffles, packs and
+// multiply-adds work per 128-bit lane exactly as the AVX2 ones do.
+using W = __m512i;
 
-template <BlendMode kMode>
-KernelFn Pick(bool perPixel, bool bright, bool coverage) {
-  const int k = (perPixel ? 4 : 0) | (bright ? 2 : 0) | (coverage ? 1 : 0);
-  switch (k) {
-    case 0: return Kernel<kMode, false, false, false>;
-    case 1: return Kernel<kMode, false, false, true>;
-    case 2: return Kernel<kMode, false, true, false>;
-    case 3: return Kernel<kMode, false, true, true>;
-    case 4: return Kernel<kMode, true, false, false>;
-    case 5: return Kernel<kMode, true, false, true>;
-    case 6: return Kernel<kMode, true, true, false>;
-    default: return Kernel<kMode, true, true, true>;
+// GCC 12 warns that the unmasked forms of these read an undefined value; the
+// zero-masked forms with every lane selected are the same instructions.
+constexpr __mmask16 kAll = 0xFFFF;
+
+bool HasAvx512() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+}
+
+// The kernel's constants, made once per row. Hidden from the optimiser so
+// that it keeps them in registers instead of rebuilding them in the loop.
+struct Consts512 {
+  W round, m257, lowBytes, spreadLo, spreadHi, flipOdd, bias, half;
+};
+
+template <class T>
+LANTERN_AVX512 inline T Opaque(T v) {
+  asm("" : "+v"(v));
+  return v;
+}
+
+LANTERN_AVX512 inline Consts512 MakeConsts512() {
+  Consts512 k;
+  k.round = Opaque(_mm512_set1_epi16(128));
+  k.m257 = Opaque(_mm512_set1_epi16(257));
+  k.lowBytes = Opaque(_mm512_set1_epi16(0x00FF));
+  k.spreadLo = Opaque(_mm512_maskz_broadcast_i32x4(kAll, _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 4, 4, 4, 4)));
+  k.spreadHi =
+      Opaque(_mm512_maskz_broadcast_i32x4(kAll, _mm_setr_epi8(8, 8, 8, 8, 8, 8, 8, 8, 12, 12, 12, 12, 12, 12, 12, 12)));
+  k.flipOdd = Opaque(_mm512_set1_epi16(static_cast<short>(0xFF00)));
+  k.bias = Opaque(_mm512_set1_epi8(static_cast<char>(0x80)));
+  k.half = Opaque(_mm512_set1_epi16(static_cast<short>(0x8000)));
+  return k;
+}
+
+LANTERN_AVX512 inline W Div255W(W x, const Consts512& k) {
+  return _mm512_mulhi_epu16(_mm512_add_epi16(x, k.round), k.m257);
+}
+
+LANTERN_AVX512 inline W ScaleBytesW(W x, W even, W odd, const Consts512& k) {
+  const W e = Div255W(_mm512_mullo_epi16(_mm512_and_si512(x, k.lowBytes), even), k);
+  const W o = Div255W(_mm512_mullo_epi16(_mm512_srli_epi16(x, 8), odd), k);
+  return _mm512_or_si512(e, _mm512_slli_epi16(o, 8));
+}
+
+LANTERN_AVX512 inline W OverW(W s, W d, W alpha, const Consts512& k) {
+  const W wLo = _mm512_xor_si512(_mm512_shuffle_epi8(alpha, k.spreadLo), k.flipOdd);
+  const W wHi = _mm512_xor_si512(_mm512_shuffle_epi8(alpha, k.spreadHi), k.flipOdd);
+  const W sx = _mm512_xor_si512(s, k.bias), dx = _mm512_xor_si512(d, k.bias);
+  W lo = _mm512_maddubs_epi16(wLo, _mm512_unpacklo_epi8(sx, dx));
+  W hi = _mm512_maddubs_epi16(wHi, _mm512_unpackhi_epi8(sx, dx));
+  lo = _mm512_mulhi_epu16(_mm512_xor_si512(lo, k.half), k.m257);
+  hi = _mm512_mulhi_epu16(_mm512_xor_si512(hi, k.half), k.m257);
+  return _mm512_packus_epi16(lo, hi);
+}
+
+template <BlendMode kMode, bool kPerPixel, bool kBright, bool kCoverage>
+LANTERN_AVX512 void Kernel512(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
+  const Consts512 k = MakeConsts512();
+  const W opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
+  const W rgbMask = _mm512_set1_epi32(0x00FFFFFF);
+  const W key = _mm512_set1_epi32(static_cast<int>(kColourKey));
+  const W full = _mm512_set1_epi32(255);
+  const W param = _mm512_set1_epi32(kMode == BlendMode::None ? 255 : b.param);
+  const W brightEven = _mm512_set1_epi32((b.bright[0] << 16) | b.bright[2]);
+  const W brightOdd = _mm512_set1_epi32((255 << 16) | b.bright[1]);
+  for (int i = 0; i + 16 <= n; i += 16) {
+    W s = _mm512_loadu_si512(src + i);
+    const W d = _mm512_loadu_si512(dst + i);
+    if constexpr (kPerPixel) {
+      const __mmask16 keyed = _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, rgbMask), key);
+      s = _mm512_mask_and_epi32(s, keyed, s, rgbMask);
+      if (_mm512_test_epi32_mask(s, opaque) == 0) {
+        _mm512_storeu_si512(dst + i, _mm512_or_si512(d, opaque));
+        continue;
+      }
+      if constexpr (kMode == BlendMode::None && !kBright && !kCoverage) {
+        if (_mm512_cmpge_epu32_mask(s, opaque) == 0xFFFF) {
+          _mm512_storeu_si512(dst + i, s);
+          continue;
+        }
+      }
+    }
+    W a = full;
+    if constexpr (kPerPixel) a = _mm512_maskz_srli_epi32(kAll, s, 24);
+    if constexpr (kCoverage) {
+      const W c = _mm512_maskz_cvtepu8_epi32(kAll, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i)));
+      a = Div255W(_mm512_mullo_epi16(a, c), k);
+    }
+    if constexpr (kMode != BlendMode::None) {
+      if constexpr (kPerPixel || kCoverage) a = Div255W(_mm512_mullo_epi16(a, param), k);
+      else a = param;
+    }
+    if constexpr (kBright) s = ScaleBytesW(s, brightEven, brightOdd, k);
+    W out;
+    if constexpr (kMode == BlendMode::Add || kMode == BlendMode::Subtract) {
+      const W a2 = _mm512_or_si512(a, _mm512_maskz_slli_epi32(kAll, a, 16));
+      const W t = ScaleBytesW(s, a2, a2, k);
+      out = kMode == BlendMode::Add ? _mm512_adds_epu8(d, t) : _mm512_subs_epu8(d, t);
+    } else if constexpr (kMode == BlendMode::Multiply) {
+      out = OverW(ScaleBytesW(s, _mm512_and_si512(d, k.lowBytes), _mm512_srli_epi16(d, 8), k), d, a, k);
+    } else if constexpr (kMode == BlendMode::None && !kPerPixel && !kCoverage) {
+      out = s;
+    } else {
+      out = OverW(s, d, a, k);
+    }
+    _mm512_storeu_si512(dst + i, _mm512_or_si512(out, opaque));
   }
+}
+
+// The kernels by vector width.
+struct Narrow {
+  template <BlendMode m, bool p, bool br, bool cv>
+  static constexpr auto fn = Kernel<m, p, br, cv>;
+};
+struct Wide {
+  template <BlendMode m, bool p, bool br, bool cv>
+  static constexpr auto fn = Kernel512<m, p, br, cv>;
+};
+
+// The kernel specialised for the blend's flags.
+template <class K, BlendMode kMode>
+auto Pick(bool perPixel, bool bright, bool coverage) {
+  switch ((perPixel ? 4 : 0) | (bright ? 2 : 0) | (coverage ? 1 : 0)) {
+    case 0: return K::template fn<kMode, false, false, false>;
+    case 1: return K::template fn<kMode, false, false, true>;
+    case 2: return K::template fn<kMode, false, true, false>;
+    case 3: return K::template fn<kMode, false, true, true>;
+    case 4: return K::template fn<kMode, true, false, false>;
+    case 5: return K::template fn<kMode, true, false, true>;
+    case 6: return K::template fn<kMode, true, true, false>;
+    default: return K::template fn<kMode, true, true, true>;
+  }
+}
+
+template <class K>
+auto PickKernel(const RowBlend& b, bool coverage) {
+  const bool pp = b.perPixelAlpha, br = b.useBright;
+  switch (b.mode) {
+    case BlendMode::None: return Pick<K, BlendMode::None>(pp, br, coverage);
+    case BlendMode::Alpha: return Pick<K, BlendMode::Alpha>(pp, br, coverage);
+    case BlendMode::Add: return Pick<K, BlendMode::Add>(pp, br, coverage);
+    case BlendMode::Subtract: return Pick<K, BlendMode::Subtract>(pp, br, coverage);
+    case BlendMode::Multiply: break;
+  }
+  return Pick<K, BlendMode::Multiply>(pp, br, coverage);
 }
 
 }  // namespace
@@ -135,24 +293,23 @@ KernelFn Pick(bool perPixel, bool bright, bool coverage) {
 
 int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
 #ifdef LANTERN_VECTOR_BLEND
-  static const bool available = HasAvx2();
+  static const bool available = HasAvx2(), wide = available && HasAvx512();
   if (!available || n < 8) return 0;
   const bool plainCopy = b.mode == BlendMode::None && !b.perPixelAlpha && !b.useBright && !coverage;
   if (plainCopy) {
     CopyOpaque(dst, src, n);
-  } else {
-    KernelFn fn = nullptr;
-    const bool pp = b.perPixelAlpha, br = b.useBright, cv = coverage != nullptr;
-    switch (b.mode) {
-      case BlendMode::None: fn = Pick<BlendMode::None>(pp, br, cv); break;
-      case BlendMode::Alpha: fn = Pick<BlendMode::Alpha>(pp, br, cv); break;
-      case BlendMode::Add: fn = Pick<BlendMode::Add>(pp, br, cv); break;
-      case BlendMode::Subtract: fn = Pick<BlendMode::Subtract>(pp, br, cv); break;
-      case BlendMode::Multiply: fn = Pick<BlendMode::Multiply>(pp, br, cv); break;
-    }
-    fn(dst, src, n, b, coverage);
+    return n - n % 8;
   }
-  return n - n % 8;
+  int done = 0;
+  if (wide && n >= 16) {
+    done = n - n % 16;
+    PickKernel<Wide>(b, coverage != nullptr)(dst, src, done, b, coverage);
+  }
+  if (n - done >= 8) {
+    PickKernel<Narrow>(b, coverage != nullptr)(dst + done, src + done, 8, b, coverage ? coverage + done : nullptr);
+    done += 8;
+  }
+  return done;
 #else
   return 0;
 #endif
@@ -185,6 +342,28 @@ LANTERN_AVX2 int Gather32Avx2(uint32_t* out, const uint32_t* base, size_t stride
   return whole;
 }
 
+// Sixteen pixels per step with AVX-512, under the same conditions.
+LANTERN_AVX512 int Gather32Avx512(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v,
+                                  int64_t du, int64_t dv, int n, int frac) {
+  const W lane = _mm512_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  W uu = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(u)),
+                          _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int>(du))));
+  W vv = _mm512_add_epi32(_mm512_set1_epi32(static_cast<int>(v)),
+                          _mm512_mullo_epi32(lane, _mm512_set1_epi32(static_cast<int>(dv))));
+  const W stepU = _mm512_set1_epi32(static_cast<int>(16 * du)), stepV = _mm512_set1_epi32(static_cast<int>(16 * dv));
+  const W strideV = _mm512_set1_epi32(static_cast<int>(stride));
+  const __m128i shift = _mm_cvtsi32_si128(frac);
+  const int whole = n - n % 16;
+  for (int k = 0; k < whole; k += 16) {
+    const W x = _mm512_maskz_srl_epi32(kAll, uu, shift), y = _mm512_maskz_srl_epi32(kAll, vv, shift);
+    const W index = _mm512_add_epi32(_mm512_mullo_epi32(y, strideV), x);
+    _mm512_storeu_si512(out + k, _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kAll, index, base, 4));
+    uu = _mm512_add_epi32(uu, stepU);
+    vv = _mm512_add_epi32(vv, stepV);
+  }
+  return whole;
+}
+
 LANTERN_AVX2 int GatherAvx2(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du,
                             int64_t dv, int n, int frac) {
   V uu = _mm256_set_epi64x(u + 3 * du, u + 2 * du, u + du, u);
@@ -208,20 +387,32 @@ LANTERN_AVX2 int GatherAvx2(uint32_t* out, const uint32_t* base, size_t stride, 
 }  // namespace
 #endif
 
+#ifdef LANTERN_VECTOR_BLEND
+namespace {
+
+// Whether `lanes` steps at once along the line, and every position and pixel
+// index on it, fit 32-bit lanes. Positions inside the image stay below 2^31
+// when the image's pixel count and its size in fixed point do.
+bool FitsLanes(size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv, int n, int frac, int lanes) {
+  const int64_t kLimit = int64_t{1} << 31;
+  const int64_t lastU = u + (n - 1) * du, lastV = v + (n - 1) * dv;
+  return n >= lanes && stride <= 0xFFFFFFFFu && std::abs(du) * lanes < kLimit && std::abs(dv) * lanes < kLimit &&
+         u < kLimit && v < kLimit && lastU < kLimit && lastV < kLimit &&
+         ((v >> frac) + 1) * static_cast<int64_t>(stride) < kLimit &&
+         ((lastV >> frac) + 1) * static_cast<int64_t>(stride) < kLimit;
+}
+
+}  // namespace
+#endif
+
 int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
                     int n, int frac) {
 #ifdef LANTERN_VECTOR_BLEND
-  static const bool available = HasAvx2();
+  static const bool available = HasAvx2(), wide = available && HasAvx512();
   if (!available || n < 4 || stride > 0xFFFFFFFFu) return 0;
-  // Positions inside the image stay below 2^31 when the image's pixel count
-  // and its size in fixed point do; then 32-bit lanes serve.
-  const int64_t kLimit = int64_t{1} << 31;
-  const int64_t lastU = u + (n - 1) * du, lastV = v + (n - 1) * dv;
-  const bool narrow = n >= 8 && std::abs(du) * 8 < kLimit && std::abs(dv) * 8 < kLimit && u < kLimit &&
-                      v < kLimit && lastU < kLimit && lastV < kLimit &&
-                      ((v >> frac) + 1) * static_cast<int64_t>(stride) < kLimit &&
-                      ((lastV >> frac) + 1) * static_cast<int64_t>(stride) < kLimit;
-  if (narrow) return Gather32Avx2(out, base, stride, u, v, du, dv, n, frac);
+  if (wide && FitsLanes(stride, u, v, du, dv, n, frac, 16))
+    return Gather32Avx512(out, base, stride, u, v, du, dv, n, frac);
+  if (FitsLanes(stride, u, v, du, dv, n, frac, 8)) return Gather32Avx2(out, base, stride, u, v, du, dv, n, frac);
   return GatherAvx2(out, base, stride, u, v, du, dv, n, frac);
 #else
   return 0;
