@@ -43,7 +43,7 @@ Database MakeDatabase() {
     for (int e = 0; e < 1000; ++e) {
       def.entryNames.push_back("entry" + std::to_string(e));
       for (int f = 0; f < 10; ++f) data.numbers[e * 10 + f] = e * 31 + f;
-      for (int f = 0; f < 10; ++f) data.texts[e * 10 + f] = "text" + std::to_string((e + f) % 977);
+      for (int f = 0; f < 10; ++f) data.texts.Set(e * 10 + f, "text" + std::to_string((e + f) % 977));
     }
     db.types.push_back(std::move(data));
     db.definitions.push_back(std::move(def));

@@ -6,8 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lantern {
@@ -77,6 +79,14 @@ class ByteReader {
   bool StringInto(int32_t maxLength, std::string& out);
   // Same, appended to `out` (built in place: the fast path for long lists).
   bool StringAppend(int32_t maxLength, std::vector<std::string>& out);
+  // Same, as a view of the buffer's bytes (valid as long as the buffer).
+  bool StringView(int32_t maxLength, std::string_view& out) {
+    const char* text = nullptr;
+    size_t size = 0;
+    if (!NextString(maxLength, text, size)) return false;
+    out = {text, size};
+    return true;
+  }
 
   // A count that must lie in 0..limit and whose elements, each at least
   // `minElementBytes` long, must fit in the rest of the buffer. Anything
@@ -101,5 +111,39 @@ class ByteReader {
   size_t pos_ = 0;
   bool failed_ = false;
 };
+
+// Inline: readers of long lists of texts call it once per text.
+inline bool ByteReader::NextString(int32_t maxLength, const char*& text, size_t& size) {
+  int32_t length = I32();
+  if (failed_) return false;
+  if (length < 0 || length > maxLength || static_cast<size_t>(length) > Remaining()) {
+    failed_ = true;
+    return false;
+  }
+  text = reinterpret_cast<const char*>(bytes_.data() + pos_);
+  size_t n = static_cast<size_t>(length);
+  // Short texts (the common case) are scanned eight bytes at a time; long
+  // ones by memchr.
+  if (n <= 64) {
+    size_t k = 0;
+    for (; k + 8 <= n; k += 8) {
+      uint64_t w;
+      std::memcpy(&w, text + k, 8);
+      uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
+      if (zero) {
+        size = k + (static_cast<size_t>(__builtin_ctzll(zero)) >> 3);
+        pos_ += n;
+        return true;
+      }
+    }
+    while (k < n && text[k] != 0) ++k;
+    size = k;
+  } else {
+    const void* nul = std::memchr(text, 0, n);
+    size = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : n;
+  }
+  pos_ += n;
+  return true;
+}
 
 }  // namespace lantern

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/load_status.h"
+#include "data/text_cells.h"
 
 namespace lantern {
 
@@ -39,7 +40,7 @@ struct TypeData {
   int32_t textSlots = 0;            // count of kind-2 codes
   int32_t entryCount = 0;
   std::vector<int32_t> numbers;     // entryCount × numberSlots
-  std::vector<std::string> texts;   // entryCount × textSlots
+  TextCells texts;                  // entryCount × textSlots
   int32_t layoutMarker = -2;        // the negative head read from the file
   int32_t entryNameMode = 0;        // see EntryName
   DatHead head = DatHead::WithMode;

@@ -54,12 +54,12 @@ void TypeData::ReshapeSlots() {
     numberSlots = newNumbers;
   }
   if (newTexts != textSlots) {
-    std::vector<std::string> next(static_cast<size_t>(entryCount) * newTexts);
+    TextCells next;
+    next.reserve(static_cast<size_t>(entryCount) * newTexts);
     int32_t keep = std::min(textSlots, newTexts);
     for (int32_t e = 0; e < entryCount; ++e)
-      std::move(texts.begin() + static_cast<size_t>(e) * textSlots,
-                texts.begin() + static_cast<size_t>(e) * textSlots + keep,
-                next.begin() + static_cast<size_t>(e) * newTexts);
+      for (int32_t s = 0; s < newTexts; ++s)
+        next.push_back(s < keep ? texts[static_cast<size_t>(e) * textSlots + s] : std::string_view());
     texts = std::move(next);
     textSlots = newTexts;
   }
@@ -70,7 +70,7 @@ Database::Database() {
   data.fieldCodes = {2000};
   data.textSlots = 1;
   data.entryCount = 1;
-  data.texts = {std::string()};
+  data.texts = {std::string_view()};
   types.push_back(std::move(data));
 
   TypeDefinition def;
@@ -140,7 +140,7 @@ std::string GetText(const Database& db, int32_t type, int32_t entry, int32_t fie
   if (field < 0 || Kind(t.fieldCodes[field]) != kTextKind) return ErrorText();
   int32_t slot = Slot(t.fieldCodes[field]);
   if (slot >= t.textSlots) return missingField();  // a slot the entries do not have
-  return t.texts[static_cast<size_t>(entry) * t.textSlots + slot];
+  return std::string(t.texts[static_cast<size_t>(entry) * t.textSlots + slot]);
 }
 
 namespace {
@@ -171,8 +171,7 @@ bool SetText(Database& db, int32_t type, int32_t entry, int32_t field, std::stri
   TypeData& t = db.types[type];
   int32_t slot = CellSlot(db, type, entry, field, kTextKind, t.textSlots);
   if (slot < 0) return false;
-  t.texts[static_cast<size_t>(entry) * t.textSlots + slot].assign(text);
-  return true;
+  return t.texts.Set(static_cast<size_t>(entry) * t.textSlots + slot, text);
 }
 
 namespace {
@@ -218,7 +217,7 @@ void InitEntry(Database& db, int32_t type, int32_t entry, DbErrors& errors) {
   TypeData& t = db.types[type];
   if (entry < 0 || entry >= t.entryCount) return;
   std::fill_n(t.numbers.begin() + static_cast<size_t>(entry) * t.numberSlots, t.numberSlots, 0);
-  for (int32_t s = 0; s < t.textSlots; ++s) t.texts[static_cast<size_t>(entry) * t.textSlots + s].clear();
+  for (int32_t s = 0; s < t.textSlots; ++s) t.texts.Set(static_cast<size_t>(entry) * t.textSlots + s, {});
   ApplyInitialValues(db, type, entry);
 }
 
@@ -241,7 +240,7 @@ std::string EntryNameAt(const Database& db, int32_t type, int32_t entry, int dep
   if (mode == 0) return db.definitions[type].entryNames[entry];
   if (mode == 1) {
     const TypeData& t = db.types[type];
-    if (entry < t.entryCount && t.textSlots > 0) return t.texts[static_cast<size_t>(entry) * t.textSlots];
+    if (entry < t.entryCount && t.textSlots > 0) return std::string(t.texts[static_cast<size_t>(entry) * t.textSlots]);
     return {};
   }
   if (mode == 2) {

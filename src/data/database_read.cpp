@@ -1,6 +1,7 @@
 // Reading the `.dat` and `.project` files and the save file's
 // changeable-database block. Every count and length is checked against the
 // rest of the buffer, so a damaged file is refused instead of trusted.
+#include <algorithm>
 #include <climits>
 
 #include "data/byte_reader.h"
@@ -97,18 +98,25 @@ bool ReadTypeSection(ByteReader& in, TypeData& type, int32_t maxString) {
   type.entryCount = entries;
   type.numbers.resize(static_cast<size_t>(entries) * type.numberSlots);
   type.texts.clear();
-  type.texts.reserve(static_cast<size_t>(entries) * type.textSlots);
+  // Texts take at least their 4-byte length each; most are short.
+  const size_t cells = static_cast<size_t>(entries) * type.textSlots;
+  type.texts.reserve(cells, std::min(in.Remaining(), 12 * cells));
   if (entryBytes == 0) return true;  // entries without slots hold nothing to read
-  size_t n = 0;
+  int32_t* number = type.numbers.data();
+  const size_t numberBytes = 4 * static_cast<size_t>(type.numberSlots);
   for (int32_t e = 0; e < entries; ++e) {
-    for (int32_t i = 0; i < type.numberSlots; ++i) type.numbers[n++] = in.I32();
+    // An entry's numbers lie together: one bounds check for all of them.
+    const uint8_t* p = in.Take(numberBytes).data();
+    if (in.Failed()) break;
+    for (int32_t i = 0; i < type.numberSlots; ++i, p += 4)
+      *number++ = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
+    std::string_view text;
     for (int32_t i = 0; i < type.textSlots; ++i)
-      if (!in.StringAppend(maxString, type.texts)) {
-        // Keep the slot storage whole so that the type stays safe to use.
-        type.texts.resize(static_cast<size_t>(entries) * type.textSlots);
-        return false;
-      }
+      if (!in.StringView(maxString, text) || !type.texts.push_back(text)) in.Fail();
+    if (in.Failed()) break;
   }
+  // Keep the slot storage whole so that the type stays safe to use.
+  if (in.Failed()) type.texts.resize(static_cast<size_t>(entries) * type.textSlots);
   return in.Good();
 }
 

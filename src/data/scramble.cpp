@@ -11,6 +11,11 @@
 #include "platform/reporter.h"
 #include "platform/text.h"
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define LANTERN_SCRAMBLE_AVX2 1
+#include <immintrin.h>
+#endif
+
 namespace lantern {
 
 namespace {
@@ -37,7 +42,7 @@ constexpr Jump JumpOf(int n) {
 typedef uint32_t Lanes __attribute__((vector_size(32)));
 typedef uint8_t LaneBytes __attribute__((vector_size(8)));
 
-void ScramblePass(uint8_t* bytes, size_t size, int pass, uint8_t seed) {
+void ScramblePassPortable(uint8_t* bytes, size_t size, int pass, uint8_t seed) {
   constexpr int kLanes = 8;
   constexpr Jump kJump = JumpOf(kLanes);
   const size_t stride = kPassStride[pass];
@@ -67,9 +72,143 @@ void ScramblePass(uint8_t* bytes, size_t size, int pass, uint8_t seed) {
   for (int j = 0; i + j < visits; ++j) bytes[(i + j) * stride] ^= static_cast<uint8_t>(lane[j] >> 16);
 }
 
+#ifdef LANTERN_SCRAMBLE_AVX2
+#define LANTERN_AVX2 __attribute__((target("avx2")))
+
+bool HasAvx2() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+// The byte shuffles that spread 16 generator bytes over the 16·stride block
+// bytes they fall on: register r of the group takes byte p/stride at each
+// position p = 16r + b that is a multiple of the stride, and zero elsewhere.
+template <size_t kStride>
+struct Spread {
+  alignas(16) uint8_t mask[kStride][16];
+  constexpr Spread() : mask() {
+    for (size_t r = 0; r < kStride; ++r)
+      for (size_t b = 0; b < 16; ++b) {
+        const size_t p = 16 * r + b;
+        mask[r][b] = p % kStride == 0 ? static_cast<uint8_t>(p / kStride) : 0x80;
+      }
+  }
+};
+
+// Thirty-two consecutive generator states in four vectors, placed so that
+// the packs below put their bytes in order; each lane jumps 32 steps at once.
+struct Generator32 {
+  __m256i lanes[4];
+
+  LANTERN_AVX2 explicit Generator32(uint32_t state) {
+    uint32_t steps[32];
+    for (uint32_t& s : steps) s = state = state * kMultiplier + kIncrement;
+    alignas(32) uint32_t placed[4][8];
+    // The packs interleave the four vectors by four-lane halves.
+    for (int q = 0; q < 4; ++q)
+      for (int j = 0; j < 8; ++j) placed[q][j] = steps[(j < 4 ? 0 : 16) + 4 * q + j % 4];
+    for (int q = 0; q < 4; ++q) lanes[q] = _mm256_load_si256(reinterpret_cast<const __m256i*>(placed[q]));
+  }
+
+  // The next 32 output bytes (bits 16..23 of each state), in step order.
+  LANTERN_AVX2 __m256i Next() {
+    constexpr Jump kJump = JumpOf(32);
+    const __m256i a = _mm256_set1_epi32(static_cast<int>(kJump.a)), c = _mm256_set1_epi32(static_cast<int>(kJump.c));
+    const __m256i low = _mm256_set1_epi32(0xFF);
+    __m256i t[4];
+    for (int q = 0; q < 4; ++q) {
+      t[q] = _mm256_and_si256(_mm256_srli_epi32(lanes[q], 16), low);
+      lanes[q] = _mm256_add_epi32(_mm256_mullo_epi32(lanes[q], a), c);
+    }
+    return _mm256_packus_epi16(_mm256_packus_epi32(t[0], t[1]), _mm256_packus_epi32(t[2], t[3]));
+  }
+};
+
+// XORs one group of 16 generator bytes onto the 16·kStride block bytes
+// they fall on.
+template <size_t kStride>
+LANTERN_AVX2 inline void XorSpread(uint8_t* at, __m128i keys) {
+  static constexpr Spread<kStride> kSpread;
+  for (size_t r = 0; r < kStride; ++r) {
+    __m128i* p = reinterpret_cast<__m128i*>(at + 16 * r);
+    const __m128i m = _mm_load_si128(reinterpret_cast<const __m128i*>(kSpread.mask[r]));
+    _mm_storeu_si128(p, _mm_xor_si128(_mm_loadu_si128(p), _mm_shuffle_epi8(keys, m)));
+  }
+}
+
+// One pass over `size` bytes that start on a visited byte, continuing `gen`.
+// Unless this is the end of the block, size / kStride must be a multiple of
+// 32 so that the generator stays in step.
+template <size_t kStride>
+LANTERN_AVX2 void ScramblePassAvx2(uint8_t* bytes, size_t size, Generator32& gen) {
+  const size_t visits = (size + kStride - 1) / kStride;
+  size_t i = 0;
+  for (; (i + 32) * kStride <= size; i += 32) {
+    const __m256i keys = gen.Next();
+    uint8_t* at = bytes + i * kStride;
+    if constexpr (kStride == 1) {
+      __m256i* p = reinterpret_cast<__m256i*>(at);
+      _mm256_storeu_si256(p, _mm256_xor_si256(_mm256_loadu_si256(p), keys));
+    } else {
+      XorSpread<kStride>(at, _mm256_castsi256_si128(keys));
+      XorSpread<kStride>(at + 16 * kStride, _mm256_extracti128_si256(keys, 1));
+    }
+  }
+  // Fewer than 32 visits remain (none at the end of a piece).
+  if (i == visits) return;
+  alignas(32) uint8_t rest[32];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(rest), gen.Next());
+  for (size_t j = 0; i + j < visits; ++j) bytes[(i + j) * kStride] ^= rest[j];
+}
+
+LANTERN_AVX2 uint32_t ByteSumAvx2(const uint8_t* bytes, size_t size) {
+  __m256i sum = _mm256_setzero_si256();
+  size_t i = 0;
+  for (; i + 32 <= size; i += 32)
+    sum = _mm256_add_epi64(sum, _mm256_sad_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i)),
+                                                _mm256_setzero_si256()));
+  alignas(32) uint64_t parts[4];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(parts), sum);
+  uint32_t total = static_cast<uint32_t>(parts[0] + parts[1] + parts[2] + parts[3]);
+  for (; i < size; ++i) total += bytes[i];
+  return total;
+}
+#endif
+
+#ifdef LANTERN_SCRAMBLE_AVX2
+// All passes a piece of the block at a time, so that the piece stays in the
+// cache between them. A piece of 21,504 bytes holds a multiple of 32 visits
+// of every stride.
+LANTERN_AVX2 void ScramblePassesAvx2(uint8_t* bytes, size_t size, std::span<const uint8_t> seeds) {
+  constexpr size_t kPiece = 21504;
+  static_assert(kPiece % (32 * 3 * 7) == 0);
+  Generator32 gens[3] = {Generator32(0), Generator32(0), Generator32(0)};
+  for (size_t k = 0; k < seeds.size(); ++k) gens[k] = Generator32(seeds[k] * 0x01010101u ^ kPassSalt[k]);
+  for (size_t start = 0; start < size; start += kPiece) {
+    const size_t n = std::min(kPiece, size - start);
+    if (seeds.size() > 0) ScramblePassAvx2<1>(bytes + start, n, gens[0]);
+    if (seeds.size() > 1) ScramblePassAvx2<3>(bytes + start, n, gens[1]);
+    if (seeds.size() > 2) ScramblePassAvx2<7>(bytes + start, n, gens[2]);
+  }
+}
+#endif
+
+// Every pass, with the vector instructions where the processor has them.
+void ScramblePasses(uint8_t* bytes, size_t size, std::span<const uint8_t> seeds) {
+#ifdef LANTERN_SCRAMBLE_AVX2
+  static const bool available = HasAvx2();
+  if (available) return ScramblePassesAvx2(bytes, size, seeds);
+#endif
+  for (size_t k = 0; k < seeds.size(); ++k) ScramblePassPortable(bytes, size, static_cast<int>(k), seeds[k]);
+}
+
 }  // namespace
 
 uint8_t ByteSum(std::span<const uint8_t> bytes) {
+#ifdef LANTERN_SCRAMBLE_AVX2
+  static const bool available = HasAvx2();
+  if (available) return static_cast<uint8_t>(ByteSumAvx2(bytes.data(), bytes.size()));
+#endif
   uint32_t sum = 0;
   for (uint8_t b : bytes) sum += b;
   return static_cast<uint8_t>(sum);
@@ -83,7 +222,7 @@ bool ScrambleBlock(std::string_view displayName, std::span<uint8_t> buffer, size
   start = std::min(start, end);
   std::span<uint8_t> block = buffer.subspan(start, end - start);
   if (mode == ChecksumMode::Store) checksum = ByteSum(block);
-  for (size_t k = 0; k < seeds.size(); ++k) ScramblePass(block.data(), block.size(), static_cast<int>(k), seeds[k]);
+  ScramblePasses(block.data(), block.size(), seeds);
   if (mode == ChecksumMode::Verify && ByteSum(block) != checksum) {
     if (reporter) {
       reporter->ErrorNotice(

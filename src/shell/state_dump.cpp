@@ -34,9 +34,9 @@ json ChangeableDatabase(const Database& db) {
     json entries = json::array();
     for (int32_t e = 0; e < type.entryCount; ++e) {
       auto n0 = type.numbers.begin() + static_cast<ptrdiff_t>(e) * type.numberSlots;
-      auto t0 = type.texts.begin() + static_cast<ptrdiff_t>(e) * type.textSlots;
+      const size_t t0 = static_cast<size_t>(e) * type.textSlots;
       json texts = json::array();
-      for (auto t = t0; t != t0 + type.textSlots; ++t) texts.push_back(SjisToUtf8(*t));
+      for (size_t t = t0; t < t0 + type.textSlots; ++t) texts.push_back(SjisToUtf8(type.texts[t]));
       entries.push_back({{"numbers", std::vector<int32_t>(n0, n0 + type.numberSlots)}, {"texts", texts}});
     }
     types.push_back({{"entries", entries}});

@@ -75,7 +75,7 @@ inline void AddType(Database& db, std::vector<FieldSpec> fields, std::vector<std
   data.entryCount = static_cast<int32_t>(entries.size());
   data.ReshapeSlots();
   data.numbers.assign(entries.size() * data.numberSlots, 0);
-  data.texts.assign(entries.size() * data.textSlots, {});
+  data.texts.assign(entries.size() * data.textSlots);
   for (size_t e = 0; e < entries.size(); ++e) {
     def.entryNames.push_back("entry" + std::to_string(e));
     for (size_t f = 0; f < n && f < entries[e].size(); ++f) {
@@ -84,7 +84,7 @@ inline void AddType(Database& db, std::vector<FieldSpec> fields, std::vector<std
       if (code / 1000 == 1 && slot < data.numberSlots && std::holds_alternative<int32_t>(entries[e][f]))
         data.numbers[e * data.numberSlots + slot] = std::get<int32_t>(entries[e][f]);
       if (code / 1000 == 2 && slot < data.textSlots && std::holds_alternative<std::string>(entries[e][f]))
-        data.texts[e * data.textSlots + slot] = std::get<std::string>(entries[e][f]);
+        data.texts.Set(e * data.textSlots + slot, std::get<std::string>(entries[e][f]));
     }
   }
   db.types.push_back(std::move(data));

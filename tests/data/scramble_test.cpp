@@ -45,7 +45,7 @@ void DocumentedScramble(std::vector<uint8_t>& block, const std::vector<uint8_t>&
 }
 
 TEST(ScrambleBlock, MatchesTheDocumentedGenerator) {
-  for (size_t size : {0, 1, 7, 8, 9, 23, 24, 25, 56, 57, 1000, 4099}) {
+  for (size_t size : {0, 1, 7, 8, 9, 23, 24, 25, 56, 57, 95, 96, 97, 223, 224, 225, 1000, 4099, 70001}) {
     for (std::vector<uint8_t> seeds : {std::vector<uint8_t>{1}, {0, 200}, {13, 0, 255}}) {
       auto expected = Counting(size), actual = Counting(size);
       DocumentedScramble(expected, seeds);
@@ -88,6 +88,9 @@ TEST(ScrambleBlock, StoredChecksumVerifiesAfterUnscrambling) {
   // Unscramble and verify in one call, as the save loader does.
   EXPECT_TRUE(ScrambleBlock("f", bytes, 3, 500, seeds, ChecksumMode::Verify, sum, &reporter));
   EXPECT_TRUE(reporter.notices.empty());
+  // Verifying without seeds (as the data files do after reading) only reads.
+  EXPECT_TRUE(ScrambleBlock("f", bytes, 3, 500, {}, ChecksumMode::Verify, sum, &reporter));
+  EXPECT_EQ(bytes, plain);
 
   bytes[100] ^= 1;
   EXPECT_FALSE(ScrambleBlock("Save\\SaveData01.sav", bytes, 3, 500, {}, ChecksumMode::Verify, sum, &reporter));

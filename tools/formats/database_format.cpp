@@ -76,7 +76,7 @@ bool GetIntList(const json& value, const std::string& where, int64_t min, int64_
 
 bool BuildEntry(const json& entry, const std::string& where, TypeData& data, int32_t e, std::string& error) {
   auto number = [&](int32_t slot) -> int32_t& { return data.numbers[static_cast<size_t>(e) * data.numberSlots + slot]; };
-  auto text = [&](int32_t slot) -> std::string& { return data.texts[static_cast<size_t>(e) * data.textSlots + slot]; };
+  auto setText = [&](int32_t slot, std::string_view text) { data.texts.Set(static_cast<size_t>(e) * data.textSlots + slot, text); };
   if (entry.contains("values")) {
     const json& values = entry["values"];
     if (!values.is_array() || values.size() != data.fieldCodes.size()) {
@@ -94,7 +94,9 @@ bool BuildEntry(const json& entry, const std::string& where, TypeData& data, int
         number(slot) = static_cast<int32_t>(values[f].get<int64_t>());
       } else if (code / 1000 == 2) {
         if (slot >= data.textSlots) return error = at + ": the field's slot is past the entry's text slots", false;
-        if (!TextFromJson(values[f], at, text(slot), error)) return false;
+        std::string text;
+        if (!TextFromJson(values[f], at, text, error)) return false;
+        setText(slot, text);
       } else if (!values[f].is_null()) {
         return error = at + ": the field has no storage; expected null", false;
       }
@@ -112,7 +114,7 @@ bool BuildEntry(const json& entry, const std::string& where, TypeData& data, int
     return false;
   }
   for (int32_t i = 0; i < data.numberSlots; ++i) number(i) = static_cast<int32_t>(numbers[i]);
-  for (int32_t i = 0; i < data.textSlots; ++i) text(i) = std::move(texts[i]);
+  for (int32_t i = 0; i < data.textSlots; ++i) setText(i, texts[i]);
   return true;
 }
 
@@ -180,7 +182,7 @@ bool BuildType(const json& source, const std::string& where, TypeData& data, Typ
   if (!entries.is_array()) return error = where + ".entries: expected an array", false;
   data.entryCount = static_cast<int32_t>(entries.size());
   data.numbers.assign(entries.size() * data.numberSlots, 0);
-  data.texts.assign(entries.size() * data.textSlots, std::string());
+  data.texts.assign(entries.size() * data.textSlots);
   def.entryNames.resize(entries.size());
   for (size_t e = 0; e < entries.size(); ++e) {
     std::string at = where + ".entries[" + std::to_string(e) + "]";
@@ -294,19 +296,19 @@ json DumpType(const TypeData& data, const TypeDefinition* def, bool extended) {
     json entry = json::object();
     if (namesPerEntry && !def->entryNames[e].empty()) entry["name"] = TextToJson(def->entryNames[e]);
     const int32_t* numbers = data.numbers.data() + static_cast<size_t>(e) * data.numberSlots;
-    const std::string* texts = data.texts.data() + static_cast<size_t>(e) * data.textSlots;
+    auto texts = [&](int32_t slot) { return data.texts[static_cast<size_t>(e) * data.textSlots + slot]; };
     if (byField) {
       json values = json::array();
       for (int32_t code : data.fieldCodes) {
         if (code / 1000 == 1) values.push_back(numbers[code % 1000]);
-        else if (code / 1000 == 2) values.push_back(TextToJson(texts[code % 1000]));
+        else if (code / 1000 == 2) values.push_back(TextToJson(texts(code % 1000)));
         else values.push_back(nullptr);
       }
       entry["values"] = std::move(values);
     } else {
       entry["numbers"] = std::vector<int32_t>(numbers, numbers + data.numberSlots);
       json list = json::array();
-      for (int32_t i = 0; i < data.textSlots; ++i) list.push_back(TextToJson(texts[i]));
+      for (int32_t i = 0; i < data.textSlots; ++i) list.push_back(TextToJson(texts(i)));
       entry["texts"] = std::move(list);
     }
     entries.push_back(std::move(entry));

@@ -253,7 +253,9 @@ void VisitType(Io& io, TypeData& t) {
   io.Ints("fields", t.fieldCodes);
   io.Int("entries", t.entryCount);
   io.Ints("numbers", t.numbers);
-  io.Texts("texts", t.texts);
+  std::vector<std::string> texts = t.texts.Strings();
+  io.Texts("texts", texts);
+  t.texts = TextCells(texts);
 }
 
 void VisitSave(Io& io, SaveFile& f) {
