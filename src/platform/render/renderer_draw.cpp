@@ -261,10 +261,18 @@ void Renderer::DrawCoverage(int x, int y, const uint8_t* coverage, int count, ui
   if (i1 <= i0 || Invisible(b)) return;
   const int n = static_cast<int>(i1 - i0);
   const uint32_t alpha = colour >> 24;
-  st.coverage.resize(n);
-  for (int k = 0; k < n; ++k) st.coverage[k] = static_cast<uint8_t>(render_detail::Div255(coverage[i0 + k] * alpha));
-  st.row.assign(n, colour | 0xFF000000u);
-  BlendRow(t.Row(y) + (x + i0), st.row.data(), n, b, st.coverage.data());
+  const uint8_t* cov = coverage + i0;
+  if (alpha != 255) {  // Div255(c · 255) = c: opaque colours use the coverage as it is
+    st.coverage.resize(n);
+    for (int k = 0; k < n; ++k) st.coverage[k] = static_cast<uint8_t>(render_detail::Div255(cov[k] * alpha));
+    cov = st.coverage.data();
+  }
+  const uint32_t pixel = colour | 0xFF000000u;
+  if (st.solidColour != pixel || st.solid.size() < static_cast<size_t>(n)) {
+    st.solid.assign(std::max(st.solid.size(), static_cast<size_t>(n)), pixel);
+    st.solidColour = pixel;
+  }
+  BlendRow(t.Row(y) + (x + i0), st.solid.data(), n, b, cov);
   target.opaque = -1;
 }
 

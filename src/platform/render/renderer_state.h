@@ -42,6 +42,9 @@ struct Renderer::State {
   std::vector<uint32_t> row;
   std::vector<uint8_t> coverage;
   std::vector<int> columns;
+  // A row of one colour for coverage drawing, kept while text of that colour is drawn.
+  std::vector<uint32_t> solid;
+  uint32_t solidColour = 0;
 
   RenderImage& TargetImage() {
     if (target != kScreenTarget) {

@@ -7,6 +7,7 @@
 #include "platform/fonts/font_system.h"
 #include "platform/render/renderer.h"
 #include "platform/text.h"
+#include "presentation/text/coverage_batch.h"
 #include "presentation/text/text_fonts.h"
 #include "presentation/text_codes.h"
 
@@ -60,6 +61,7 @@ class Pass {
   void Run() {
     const std::string_view text = b_.source;
     fontSize_ = NormaliseFontSize(env_.defaultFontSize, env_.tileSize, env_.osPlatform);
+    if (draw_ && env_.batch) env_.batch->Begin(*env_.renderer);
     while (pos_ < text.size()) {
       if (draw_ && !MayShow()) break;
       if (ruby_ && pos_ >= ruby_->comma) {
@@ -79,6 +81,7 @@ class Pass {
         pos_ += n;
       }
     }
+    if (draw_ && env_.batch) env_.batch->Flush();
     if (!draw_ && b_.choiceWindow) b_.lines.resize(static_cast<size_t>(std::max(0, b_.rowCount)));
   }
 
@@ -209,10 +212,12 @@ class Pass {
     const double low = (-size - 2 * t) * s_;
     if (x < low || x > 20 * t * s_ || y < low || y > 15 * t * s_) return;
     Renderer& r = *env_.renderer;
+    CoverageBatch* batch = env_.batch;
     auto draw = [&](double dx, double dy, uint32_t fill, uint32_t edgeFill) {
       env_.fonts->RenderString(dx, dy, zx_, zy_, chars, handle,
                                [&](int rx, int ry, const uint8_t* cov, int count, bool edge) {
-                                 r.DrawCoverage(rx, ry, cov, count, edge ? edgeFill : fill);
+                                 if (batch) batch->Add(rx, ry, cov, count, edge ? edgeFill : fill);
+                                 else r.DrawCoverage(rx, ry, cov, count, edge ? edgeFill : fill);
                                });
     };
     if (env_.shadow) draw(x + 1, y + 1, kBlack, kBlack);

@@ -1,0 +1,144 @@
+// Text drawn through the coverage batch gives exactly the pixels of drawing
+// every glyph row at once: overlapping rows keep their order, whatever the
+// colours, blend, zoom, outline, shadow and clipping.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "data/database.h"
+#include "data/game_info.h"
+#include "platform/fonts/font_system.h"
+#include "platform/render/renderer.h"
+#include "platform/text.h"
+#include "presentation/text/coverage_batch.h"
+#include "presentation/text/text_block.h"
+#include "presentation/text/text_fonts.h"
+
+namespace lantern {
+namespace {
+
+// A background of varied pixels, so every blend shows.
+void Paint(Renderer& r) {
+  Surface& t = r.Target();
+  uint32_t seed = 99;
+  for (uint32_t& p : t.pixels) {
+    seed = seed * 1664525u + 1013904223u;
+    p = 0xFF000000u | (seed >> 8);
+  }
+}
+
+TEST(CoverageBatch, OverlappingRowsOfManyColoursMatchDrawingThemInTurn) {
+  struct Row {
+    int x, y;
+    std::vector<uint8_t> coverage;
+    uint32_t colour;
+  };
+  std::vector<Row> rows;
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 16; };
+  const uint32_t colours[] = {0xFFFFFFFFu, 0xFF000000u, 0x80FF2040u, 0xFF20C0FFu, 0x00FFFFFFu, 0xFF000000u};
+  for (int i = 0; i < 400; ++i) {
+    Row row{static_cast<int>(next() % 700) - 40, static_cast<int>(next() % 40) - 4, {}, colours[next() % 6]};
+    row.coverage.resize(1 + next() % 60);
+    for (uint8_t& c : row.coverage) c = next() % 3 == 0 ? 0 : static_cast<uint8_t>(next() % 3 == 0 ? 255 : next());
+    rows.push_back(std::move(row));
+  }
+  for (BlendMode mode : {BlendMode::None, BlendMode::Alpha, BlendMode::Add, BlendMode::Multiply}) {
+    Renderer direct, batched;
+    for (Renderer* r : {&direct, &batched}) {
+      Paint(*r);
+      r->SetBlendMode(mode, 200);
+      r->SetDrawBright(255, 180, 90);
+    }
+    for (const Row& row : rows) direct.DrawCoverage(row.x, row.y, row.coverage.data(), int(row.coverage.size()), row.colour);
+    CoverageBatch batch;
+    batch.Begin(batched);
+    for (const Row& row : rows) batch.Add(row.x, row.y, row.coverage.data(), int(row.coverage.size()), row.colour);
+    batch.Flush();
+    EXPECT_TRUE(direct.Screen().pixels == batched.Screen().pixels) << static_cast<int>(mode);
+  }
+}
+
+TEST(CoverageBatch, DrawsIntoTheCurrentTargetAndClipsToIt) {
+  Renderer direct, batched;
+  CoverageBatch batch;
+  const std::vector<uint8_t> cov(50, 200);
+  for (Renderer* r : {&direct, &batched}) r->SetDrawTarget(r->MakeScreen(30, 10));
+  // The batch grown for the screen first, then used for a smaller target.
+  batch.Begin(batched);
+  batch.Flush();
+  batch.Begin(batched);
+  for (int y : {-1, 0, 5, 9, 10}) {
+    direct.DrawCoverage(-10, y, cov.data(), 50, 0xFFFF0000u);
+    batch.Add(-10, y, cov.data(), 50, 0xFFFF0000u);
+  }
+  batch.Flush();
+  EXPECT_TRUE(direct.Target().pixels == batched.Target().pixels);
+}
+
+struct Text {
+  FontSystem fonts;
+  FontManager manager;
+  ColourTable colours;
+  Database system;
+  Renderer renderer;
+  CoverageBatch batch;
+  TextEnv env;
+  explicit Text(bool batched) {
+    InitialiseFontManager(manager, fonts, GameInfo{});
+    colours.built = true;
+    colours.colours = {0xFFFFFFFFu, 0xFFFF4040u, 0xFF40FF40u, 0xFF000000u};
+    env.fonts = &fonts;
+    env.fontManager = &manager;
+    env.colours = &colours;
+    env.system = &system;
+    env.renderer = &renderer;
+    if (batched) env.batch = &batch;
+    Paint(renderer);
+  }
+};
+
+std::string Marker(uint8_t code, std::string params = {}) { return std::string("\x01", 1) + char(code) + params; }
+
+TEST(CoverageBatch, TextBlocksDrawTheSamePixelsBatchedOrNot) {
+  const std::string mixed = Utf8ToSjis("勇者よ、AVA jig ｱｲｳ") + Marker(2, "\x01") + Utf8ToSjis("王様が") + Marker(2, "\x02") +
+                            "Wy" + "\n" + Marker(3, "\x28") + Utf8ToSjis("城へ") + Marker(9) + Utf8ToSjis("王様,おうさま]") + "\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    double zoomX = 1.0, zoomY = 1.0;
+    bool shadow = false;
+    int tightening = 0;
+    int originX = 16, originY = 40;
+    BlendMode mode = BlendMode::None;
+  } cases[] = {
+      {"plain", mixed},
+      {"edged", Marker(5) + mixed + Marker(6) + "abc"},
+      {"shadow", mixed, 1.0, 1.0, true},
+      {"edged shadow", Marker(5) + mixed, 1.0, 1.0, true},
+      {"zoomed", Marker(5) + mixed, 1.7, 0.6},
+      {"tight", Marker(5) + mixed, 1.0, 1.0, true, 30},
+      {"clipped", mixed + mixed, 1.0, 1.0, false, 0, -25, 455},
+      {"translucent", Marker(5) + mixed, 1.3, 1.3, true, 0, 16, 40, BlendMode::Alpha},
+  };
+  for (const Case& c : cases) {
+    Text direct(false), batched(true);
+    for (Text* t : {&direct, &batched}) {
+      t->env.shadow = c.shadow;
+      t->env.letterTightening = c.tightening;
+      t->renderer.SetBlendMode(c.mode, 150);
+      TextBlock b;
+      b.source = c.text;
+      b.originX = c.originX;
+      b.originY = c.originY;
+      MeasureText(b, t->env);
+      b.revealed = 1e6;
+      DrawText(b, t->env, c.zoomX, c.zoomY);
+    }
+    EXPECT_TRUE(direct.renderer.Screen().pixels == batched.renderer.Screen().pixels) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace lantern
