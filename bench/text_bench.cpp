@@ -16,7 +16,7 @@
 #include "platform/fonts/font_system.h"
 #include "platform/render/renderer.h"
 #include "platform/text.h"
-#include "presentation/text/coverage_batch.h"
+#include "presentation/text/text_canvas.h"
 #include "presentation/text/text_block.h"
 #include "presentation/text/text_fonts.h"
 
@@ -29,7 +29,7 @@ struct Env {
   ColourTable colours;
   Database system;
   Renderer renderer;
-  CoverageBatch batch;
+  TextCanvas canvas;
   TextEnv env;
   Env() {
     InitialiseFontManager(manager, fonts, GameInfo{});
@@ -38,7 +38,7 @@ struct Env {
     env.colours = &colours;
     env.system = &system;
     env.renderer = &renderer;
-    env.batch = &batch;
+    env.canvas = &canvas;
   }
 };
 

@@ -29,7 +29,7 @@
 #include "platform/render/renderer.h"
 #include "platform/kit.h"
 #include "platform/audio/mixer.h"
-#include "presentation/text/coverage_batch.h"
+#include "presentation/text/text_canvas.h"
 #include "presentation/text/text_fonts.h"
 #include "presentation/windows/window_state.h"
 #include "presentation/graphics/graphic_cache.h"
@@ -69,7 +69,8 @@ struct Runtime {
   FontSystem fonts;
   FontManager fontManager;       // the game's four fonts; InitialiseFontManager every cycle
   ColourTable textColours;       // text colours, built on first use
-  CoverageBatch textBatch;       // scratch for drawing text
+  TextCanvas messageCanvas;      // drawing scratch of the message window's text
+  TextCanvas choiceCanvas;       // and of the choice window's
   Windows windows;               // message and choice windows and their requests
   int noticeFont = -1;           // font of the error notice
   int pictureFont = -1;          // font of text pictures, at pictureFontSize pixels

@@ -12,6 +12,7 @@
 #include "platform/render/renderer.h"
 #include "platform/text.h"
 #include "presentation/text/coverage_batch.h"
+#include "presentation/text/text_canvas.h"
 #include "presentation/text/text_block.h"
 #include "presentation/text/text_fonts.h"
 
@@ -55,7 +56,7 @@ TEST(CoverageBatch, OverlappingRowsOfManyColoursMatchDrawingThemInTurn) {
     CoverageBatch batch;
     batch.Begin(batched);
     for (const Row& row : rows) batch.Add(row.x, row.y, row.coverage.data(), int(row.coverage.size()), row.colour);
-    batch.Flush();
+    batch.Draw();
     EXPECT_TRUE(direct.Screen().pixels == batched.Screen().pixels) << static_cast<int>(mode);
   }
 }
@@ -64,16 +65,17 @@ TEST(CoverageBatch, DrawsIntoTheCurrentTargetAndClipsToIt) {
   Renderer direct, batched;
   CoverageBatch batch;
   const std::vector<uint8_t> cov(50, 200);
-  for (Renderer* r : {&direct, &batched}) r->SetDrawTarget(r->MakeScreen(30, 10));
   // The batch grown for the screen first, then used for a smaller target.
   batch.Begin(batched);
-  batch.Flush();
-  batch.Begin(batched);
+  batch.Add(20, 5, cov.data(), 50, 0xFFFFFFFFu);
+  EXPECT_TRUE(batch.Begin(batched));
+  for (Renderer* r : {&direct, &batched}) r->SetDrawTarget(r->MakeScreen(30, 10));
+  EXPECT_FALSE(batch.Begin(batched));  // rows held for the screen are dropped
   for (int y : {-1, 0, 5, 9, 10}) {
     direct.DrawCoverage(-10, y, cov.data(), 50, 0xFFFF0000u);
     batch.Add(-10, y, cov.data(), 50, 0xFFFF0000u);
   }
-  batch.Flush();
+  batch.Draw();
   EXPECT_TRUE(direct.Target().pixels == batched.Target().pixels);
 }
 
@@ -83,7 +85,7 @@ struct Text {
   ColourTable colours;
   Database system;
   Renderer renderer;
-  CoverageBatch batch;
+  TextCanvas canvas;
   TextEnv env;
   explicit Text(bool batched) {
     InitialiseFontManager(manager, fonts, GameInfo{});
@@ -94,7 +96,7 @@ struct Text {
     env.colours = &colours;
     env.system = &system;
     env.renderer = &renderer;
-    if (batched) env.batch = &batch;
+    if (batched) env.canvas = &canvas;
     Paint(renderer);
   }
 };
@@ -137,6 +139,41 @@ TEST(CoverageBatch, TextBlocksDrawTheSamePixelsBatchedOrNot) {
       DrawText(b, t->env, c.zoomX, c.zoomY);
     }
     EXPECT_TRUE(direct.renderer.Screen().pixels == batched.renderer.Screen().pixels) << c.name;
+  }
+}
+
+// Frame after frame, as a window draws: the reveal growing, the same text
+// again, a new text, a new colour and another target.
+TEST(CoverageBatch, TextCanvasesKeepRowsOnlyWhileTheyHoldTheFramesGlyphs) {
+  Text direct(false), batched(true);
+  const std::string first = Marker(5) + Utf8ToSjis("勇者よ、よくぞ") + Marker(2, "\x01") + Utf8ToSjis("戻った！") + "\nAbc";
+  const std::string second = Utf8ToSjis("勇者よ、") + Marker(2, "\x02") + Utf8ToSjis("王様が");
+  struct Frame {
+    const std::string* text;
+    double revealed;
+    uint32_t colour1 = 0xFFFF4040u;
+    int target = 0;  // 0 the screen, 1 an off-screen surface
+  } frames[] = {{&first, 0},      {&first, 4},      {&first, 11}, {&first, 30},   {&first, 1e6},
+                {&first, 1e6},    {&first, 1e6},    {&first, 9},  {&second, 1e6}, {&second, 1e6, 0xFF10FF10u},
+                {&second, 1e6, 0xFF10FF10u, 1}, {&second, 1e6, 0xFF10FF10u, 1}, {&first, 1e6}};
+  int surface[2] = {direct.renderer.MakeScreen(200, 60), batched.renderer.MakeScreen(200, 60)};
+  for (size_t i = 0; i < std::size(frames); ++i) {
+    const Frame& f = frames[i];
+    int k = 0;
+    for (Text* t : {&direct, &batched}) {
+      t->env.shadow = i % 2 == 1;
+      t->colours.colours[1] = f.colour1;
+      t->renderer.SetDrawTarget(f.target ? surface[k++] : Renderer::kScreenTarget);
+      Paint(t->renderer);
+      TextBlock b;
+      b.source = *f.text;
+      b.originX = 8;
+      b.originY = 20;
+      MeasureText(b, t->env);
+      b.revealed = f.revealed;
+      DrawText(b, t->env);
+    }
+    EXPECT_TRUE(direct.renderer.Target().pixels == batched.renderer.Target().pixels) << "frame " << i;
   }
 }
 

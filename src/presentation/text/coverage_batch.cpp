@@ -12,6 +12,8 @@ namespace {
 // Targets larger than this are drawn row by row rather than mirrored.
 constexpr int64_t kMaxMirroredPixels = int64_t{4096} * 4096;
 constexpr uint32_t kOpaque = 0xFF000000u;
+// Words without coverage that a run blends through rather than ending.
+constexpr int kGapWords = 8;
 
 constexpr uint32_t Div255(uint32_t x) { return ((x + 128) * 257) >> 16; }
 
@@ -21,8 +23,6 @@ uint64_t Word(const uint8_t* p) {
   return w;
 }
 
-bool ZeroWord(const uint8_t* p) { return Word(p) == 0; }
-
 // The top bit of each byte that is not zero.
 constexpr uint64_t NonZeroBytes(uint64_t w) {
   constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
@@ -31,12 +31,15 @@ constexpr uint64_t NonZeroBytes(uint64_t w) {
 
 }  // namespace
 
-void CoverageBatch::Begin(Renderer& renderer) {
-  if (renderer_) Flush();
+bool CoverageBatch::Begin(Renderer& renderer) {
   renderer_ = &renderer;
   const Surface& target = renderer.Target();
-  direct_ = int64_t{target.width} * target.height > kMaxMirroredPixels;
-  if (direct_ || (target.width == width_ && target.height == height_)) return;
+  const bool direct = int64_t{target.width} * target.height > kMaxMirroredPixels;
+  // Rows are kept clipped to the target, so they serve any target of its size.
+  if (!direct && !direct_ && complete_ && target.width == width_ && target.height == height_) return true;
+  Clear();
+  direct_ = direct;
+  if (direct_) return false;
   width_ = target.width;
   height_ = target.height;
   // Eight spare columns, so a row is read in whole words past its end.
@@ -45,6 +48,7 @@ void CoverageBatch::Begin(Renderer& renderer) {
     layer.coverage.clear();
     layer.coverage.shrink_to_fit();
   }
+  return false;
 }
 
 void CoverageBatch::Add(int x, int y, const uint8_t* coverage, int count, uint32_t colour) {
@@ -80,9 +84,10 @@ void CoverageBatch::Add(int x, int y, const uint8_t* coverage, int count, uint32
     if (layers_[k].colour == colour) into = k;
   if (into < 0) {
     if (layerCount_ == kMaxLayers) {
-      Renderer* r = renderer_;
-      Flush();
-      renderer_ = r;
+      // Out of layers: what is held goes to the target now.
+      Draw();
+      Clear();
+      complete_ = false;
     }
     into = layerCount_++;
     Layer& layer = layers_[into];
@@ -127,27 +132,49 @@ void CoverageBatch::Put(Layer& layer, int y, int x, const uint8_t* coverage, int
   layer.bottom = std::max(layer.bottom, y + 1);
 }
 
-void CoverageBatch::Flush() {
-  for (int k = 0; k < layerCount_; ++k) FlushLayer(layers_[k]);
-  layerCount_ = 0;
-  renderer_ = nullptr;
+void CoverageBatch::Draw() {
+  if (!renderer_) return;
+  for (int k = 0; k < layerCount_; ++k) DrawLayer(layers_[k]);
 }
 
-void CoverageBatch::FlushLayer(Layer& layer) {
+void CoverageBatch::DrawLayer(const Layer& layer) {
+  for (int y = layer.top; y < layer.bottom; ++y) {
+    const int left = layer.left[y], right = layer.right[y];
+    const uint8_t* row = layer.coverage.data() + static_cast<size_t>(y) * stride_;
+    // Runs of whole words with coverage; gaps of a few words without any are
+    // blended along (cheaper than another call), longer ones skipped.
+    for (int i = left; i < right;) {
+      while (i < right && Word(row + i) == 0) i += 8;
+      if (i >= right) break;
+      const int start = i;
+      int end = i;
+      while (i < right) {
+        if (Word(row + i) != 0) {
+          i += 8;
+          end = i;
+        } else if (i - end >= kGapWords * 8) {
+          break;
+        } else {
+          i += 8;
+        }
+      }
+      renderer_->DrawCoverage(start, y, row + start, std::min(end, width_) - start, layer.colour);
+      i = std::max(i, end);
+    }
+  }
+}
+
+void CoverageBatch::Clear() {
+  for (int k = 0; k < layerCount_; ++k) ClearLayer(layers_[k]);
+  layerCount_ = 0;
+  complete_ = true;
+}
+
+void CoverageBatch::ClearLayer(Layer& layer) {
   for (int y = layer.top; y < layer.bottom; ++y) {
     int& left = layer.left[y];
     int& right = layer.right[y];
-    if (left >= right) continue;
-    uint8_t* row = layer.coverage.data() + static_cast<size_t>(y) * stride_;
-    // Runs of whole words with coverage; words of none are skipped.
-    for (int i = left; i < right;) {
-      while (i < right && ZeroWord(row + i)) i += 8;
-      if (i >= right) break;
-      const int start = i;
-      while (i < right && !ZeroWord(row + i)) i += 8;
-      renderer_->DrawCoverage(start, y, row + start, std::min(i, width_) - start, layer.colour);
-    }
-    std::memset(row + left, 0, static_cast<size_t>(right - left));
+    if (left < right) std::memset(layer.coverage.data() + static_cast<size_t>(y) * stride_ + left, 0, right - left);
     left = INT_MAX;
     right = INT_MIN;
   }

@@ -1,7 +1,9 @@
 // Text drawn a glyph row at a time costs a renderer call per row of every
 // glyph, most of them shorter than a blending step. The batch gathers the
-// rows of a text and blends them onto the target in long runs when it is
-// flushed, with the same pixels as drawing each row when it was added.
+// rows of a text and blends them onto the target in long runs, with the same
+// pixels as drawing each row when it was added. It keeps the rows after
+// drawing them, so a text that has not changed is drawn again without
+// rendering its glyphs.
 #pragma once
 
 #include <array>
@@ -16,14 +18,17 @@ class Renderer;
 /// allocates nothing once it has grown to the target's size.
 class CoverageBatch {
  public:
-  /// Starts gathering rows for the renderer's current target; rows still
-  /// pending from an earlier start are drawn first.
-  void Begin(Renderer& renderer);
-  /// Like Renderer::DrawCoverage, drawn at the next Flush.
+  /// Makes the renderer's current target the one drawn into. True when the
+  /// rows held were gathered for that same target (they are dropped
+  /// otherwise).
+  bool Begin(Renderer& renderer);
+  /// Like Renderer::DrawCoverage, drawn at the next Draw.
   void Add(int x, int y, const uint8_t* coverage, int count, uint32_t colour);
-  /// Draws every row added since Begin, with the renderer's current blend
-  /// mode and brightness, and ends the batch.
-  void Flush();
+  /// Draws every row held, with the renderer's current blend mode and
+  /// brightness, in the order the rows were added.
+  void Draw();
+  /// Drops the rows held.
+  void Clear();
 
  private:
   // The rows of one colour that overlap nothing else in the layer; layers
@@ -39,10 +44,12 @@ class CoverageBatch {
 
   bool Overlaps(const Layer& layer, int y, int x, const uint8_t* coverage, int count) const;
   void Put(Layer& layer, int y, int x, const uint8_t* coverage, int count);
-  void FlushLayer(Layer& layer);
+  void DrawLayer(const Layer& layer);
+  void ClearLayer(Layer& layer);
 
   Renderer* renderer_ = nullptr;
-  bool direct_ = false;  // a target too large to mirror: rows are drawn at once
+  bool direct_ = false;           // a target too large to mirror: rows are drawn at once
+  bool complete_ = true;          // false when rows went to the target early (layers ran out)
   int width_ = 0, height_ = 0, stride_ = 0;
   std::array<Layer, kMaxLayers> layers_;
   int layerCount_ = 0;

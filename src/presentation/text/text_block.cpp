@@ -7,7 +7,7 @@
 #include "platform/fonts/font_system.h"
 #include "platform/render/renderer.h"
 #include "platform/text.h"
-#include "presentation/text/coverage_batch.h"
+#include "presentation/text/text_canvas.h"
 #include "presentation/text/text_fonts.h"
 #include "presentation/text_codes.h"
 
@@ -61,7 +61,6 @@ class Pass {
   void Run() {
     const std::string_view text = b_.source;
     fontSize_ = NormaliseFontSize(env_.defaultFontSize, env_.tileSize, env_.osPlatform);
-    if (draw_ && env_.batch) env_.batch->Begin(*env_.renderer);
     while (pos_ < text.size()) {
       if (draw_ && !MayShow()) break;
       if (ruby_ && pos_ >= ruby_->comma) {
@@ -81,7 +80,7 @@ class Pass {
         pos_ += n;
       }
     }
-    if (draw_ && env_.batch) env_.batch->Flush();
+    if (draw_ && env_.canvas) Commit();
     if (!draw_ && b_.choiceWindow) b_.lines.resize(static_cast<size_t>(std::max(0, b_.rowCount)));
   }
 
@@ -212,16 +211,52 @@ class Pass {
     const double low = (-size - 2 * t) * s_;
     if (x < low || x > 20 * t * s_ || y < low || y > 15 * t * s_) return;
     Renderer& r = *env_.renderer;
-    CoverageBatch* batch = env_.batch;
     auto draw = [&](double dx, double dy, uint32_t fill, uint32_t edgeFill) {
+      if (TextCanvas* c = env_.canvas) {
+        c->drawing.push_back(GlyphDraw{dx, dy, zx_, zy_, handle, fill, edgeFill, c->drawingChars.size(), chars.size()});
+        c->drawingChars.append(chars);
+        return;
+      }
       env_.fonts->RenderString(dx, dy, zx_, zy_, chars, handle,
                                [&](int rx, int ry, const uint8_t* cov, int count, bool edge) {
-                                 if (batch) batch->Add(rx, ry, cov, count, edge ? edgeFill : fill);
-                                 else r.DrawCoverage(rx, ry, cov, count, edge ? edgeFill : fill);
+                                 r.DrawCoverage(rx, ry, cov, count, edge ? edgeFill : fill);
                                });
     };
     if (env_.shadow) draw(x + 1, y + 1, kBlack, kBlack);
     draw(x, y, colour, kBlack);
+  }
+
+  // Blends the frame's glyph draws through the canvas, rendering only those
+  // its rows do not hold yet.
+  void Commit() {
+    TextCanvas& c = *env_.canvas;
+    auto chars = [](const std::string& store, const GlyphDraw& d) {
+      return std::string_view(store).substr(d.charsAt, d.charsLength);
+    };
+    auto same = [&](size_t k) {
+      const GlyphDraw &a = c.drawn[k], &b = c.drawing[k];
+      return a.x == b.x && a.y == b.y && a.zoomX == b.zoomX && a.zoomY == b.zoomY && a.font == b.font &&
+             a.fill == b.fill && a.edge == b.edge && chars(c.drawnChars, a) == chars(c.drawingChars, b);
+    };
+    size_t held = 0;
+    if (c.rows.Begin(*env_.renderer))
+      while (held < c.drawn.size() && held < c.drawing.size() && same(held)) ++held;
+    if (held < c.drawn.size()) {
+      c.rows.Clear();
+      held = 0;
+    }
+    for (size_t k = held; k < c.drawing.size(); ++k) {
+      const GlyphDraw& d = c.drawing[k];
+      env_.fonts->RenderString(d.x, d.y, d.zoomX, d.zoomY, chars(c.drawingChars, d), d.font,
+                               [&](int rx, int ry, const uint8_t* cov, int count, bool edge) {
+                                 c.rows.Add(rx, ry, cov, count, edge ? d.edge : d.fill);
+                               });
+    }
+    c.rows.Draw();
+    std::swap(c.drawn, c.drawing);
+    std::swap(c.drawnChars, c.drawingChars);
+    c.drawing.clear();
+    c.drawingChars.clear();
   }
 
   void StartRuby(std::string_view text) {

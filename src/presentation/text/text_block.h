@@ -11,9 +11,9 @@
 
 namespace lantern {
 
-class CoverageBatch;
 class FontSystem;
 class Renderer;
+struct TextCanvas;
 class Reporter;
 struct ColourTable;
 struct Database;
@@ -60,7 +60,7 @@ struct TextEnv {
   ColourTable* colours = nullptr;
   const Database* system = nullptr;  ///< system database (colour table source)
   Renderer* renderer = nullptr;      ///< null: the draw pass draws nothing
-  CoverageBatch* batch = nullptr;    ///< drawing scratch; null: each glyph row is drawn at once
+  TextCanvas* canvas = nullptr;      ///< the block's drawing scratch; null: each glyph row is drawn at once
   Reporter* reporter = nullptr;
   int tileSize = 32;
   int drawScale = 1;

@@ -11,7 +11,6 @@ TextEnv MakeTextEnv(Runtime& rt) {
   env.colours = &rt.textColours;
   env.system = &rt.databases.system;
   env.renderer = &rt.renderer;
-  env.batch = &rt.textBatch;
   env.reporter = rt.reporter;
   env.tileSize = rt.tileSize;
   env.drawScale = rt.drawScale;

@@ -220,7 +220,11 @@ void DrawChoiceWindow(Runtime& rt) {
     }
   }
   r.SetBlendMode(BlendMode::None, 255);
-  if (w.inputDelay <= 0) DrawText(w.text, MakeTextEnv(rt));
+  if (w.inputDelay <= 0) {
+    TextEnv env = MakeTextEnv(rt);
+    env.canvas = &rt.choiceCanvas;
+    DrawText(w.text, env);
+  }
 }
 
 void ReloadChoiceGraphics(Runtime& rt) {

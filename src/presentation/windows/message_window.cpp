@@ -114,7 +114,11 @@ void DrawMessageWindow(Runtime& rt) {
       r.DeleteGraphic(cell);
     }
   }
-  if (w.startDelay <= 0) DrawText(w.text, MakeTextEnv(rt));
+  if (w.startDelay <= 0) {
+    TextEnv env = MakeTextEnv(rt);
+    env.canvas = &rt.messageCanvas;
+    DrawText(w.text, env);
+  }
 }
 
 void ReloadMessageGraphics(Runtime& rt) {
