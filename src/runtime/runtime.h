@@ -73,8 +73,6 @@ struct Runtime {
   TextCanvas choiceCanvas;       // and of the choice window's
   Windows windows;               // message and choice windows and their requests
   int noticeFont = -1;           // font of the error notice
-  int pictureFont = -1;          // font of text pictures, at pictureFontSize pixels
-  int pictureFontSize = 0;
   std::vector<std::string> addedFonts;  // the game's font files registered for the run
   int osPlatform = 2;            // operating-system family scripts see (2: NT)
   bool musicPlayerBgm = false;   // Game.dat byte 3: music through the music player

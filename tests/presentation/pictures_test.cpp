@@ -271,7 +271,8 @@ TEST(Pictures, TextPicturesAreMeasuredFadeInAndAreCapped) {
   g.rt.variables.strings.resize(2);
   g.Play({ShowCmd({.number = 1, .name = "Hello\nWorld", .kind = 2, .duration = 10}), Let(V(999), 1)}, 1);
   EXPECT_GT(PictureInformation(g.rt.pictures, 1, 2), 0);
-  EXPECT_EQ(PictureInformation(g.rt.pictures, 1, 3), 2 * 22);  // two lines of the default font size
+  // Two lines of the default font size with the line spacing between them.
+  EXPECT_EQ(PictureInformation(g.rt.pictures, 1, 3), 22 + 6 + 22);
   // From transparent: one update, 9 of 10 frames left.
   EXPECT_EQ(PictureInformation(g.rt.pictures, 1, 5), 255 - 255 * 9 / 10);
   EXPECT_EQ(PictureKindName(*g.Pic(1)), "text");
@@ -280,6 +281,19 @@ TEST(Pictures, TextPicturesAreMeasuredFadeInAndAreCapped) {
   PictureGame h;
   h.Play({ShowCmd({.number = 1, .name = std::string(4 << 20, 'a') + "\x82", .kind = 2}), Let(V(999), 1)}, 1);
   EXPECT_EQ(h.Pic(1)->text.size(), kMaxPictureTextBytes);
+}
+
+// The typing speed (system variable 11) reveals a text picture over frames;
+// the block is laid out once for its whole text.
+TEST(Pictures, TextPicturesRevealAtTheTypingSpeed) {
+  PictureGame g;
+  g.rt.engine.typingSpeed = 30;  // one byte a frame at 60 fps
+  g.Play({ShowCmd({.number = 1, .name = "abcdefghij", .kind = 2}), Let(V(999), 1)}, 1);
+  const TextBlock& block = g.Pic(1)->textBlock;
+  EXPECT_EQ(block.source, "abcdefghij");
+  EXPECT_FALSE(FullyShown(block));
+  for (int i = 0; i < 12; ++i) g.Frame();
+  EXPECT_TRUE(FullyShown(g.Pic(1)->textBlock));
 }
 
 TEST(Pictures, WindowPicturesReportTheirFrameSizeTimesZoom) {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "presentation/text/text_block.h"
+
 namespace lantern {
 
 /// "Leave unchanged" marker of pattern, opacity, zoom and angle.
@@ -75,6 +77,7 @@ struct Picture {
   std::string imageName;      ///< file name last shown (relative to the data folder)
   std::string lastImageName;  ///< the image held in the store for this picture
   std::string text;           ///< a text picture's text (internal form)
+  TextBlock textBlock;        ///< its layout and reveal
   int32_t splitAcross = 1, splitDown = 1;
   std::vector<int> cells, previousCells;  ///< cell handles (from the image store)
   int32_t cellWidth = 0, cellHeight = 0;

@@ -137,7 +137,7 @@ bool RePictureControl(Runtime& rt) {
 
 void ReattachPicture(Runtime& rt, Picture& p) {
   if (p.isText) {
-    const TextPictureSize size = MeasurePictureText(rt, p.text);
+    const TextPictureSize size = StartPictureText(rt, p.textBlock, p.text);
     p.cellWidth = size.width, p.cellHeight = size.height;
   } else if (!p.imageName.empty()) {
     if (!Reattach(rt, p)) p.removed = true;

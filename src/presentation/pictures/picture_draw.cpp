@@ -113,9 +113,9 @@ void DrawWindow(Renderer& r, const Picture& p, const Placement& at, int scale) {
   }
 }
 
-void DrawShape(Runtime& rt, const Picture& p, const Placement& at) {
+void DrawShape(Runtime& rt, Picture& p, const Placement& at) {
   if (p.isText) {
-    DrawPictureText(rt, p.text, at.x, at.y, at.zoomX, at.zoomY);
+    DrawPictureText(rt, p.textBlock, at.x, at.y, at.zoomX, at.zoomY);
   } else if (p.isWindow) {
     DrawWindow(rt.renderer, p, at, rt.drawScale);
   } else {
@@ -123,7 +123,7 @@ void DrawShape(Runtime& rt, const Picture& p, const Placement& at) {
   }
 }
 
-void DrawOne(Runtime& rt, const Picture& p) {
+void DrawOne(Runtime& rt, Picture& p) {
   if (p.hidden) return;
   Renderer& r = rt.renderer;
   const PictureNow now = CurrentPictureValues(p);
@@ -159,7 +159,7 @@ void DrawOne(Runtime& rt, const Picture& p) {
 }  // namespace
 
 void DrawPictures(Runtime& rt, bool upperLayer) {
-  for (const Picture& p : rt.pictures.list) {
+  for (Picture& p : rt.pictures.list) {
     if ((p.number >= kUpperPictureLayer) == upperLayer) DrawOne(rt, p);
   }
 }

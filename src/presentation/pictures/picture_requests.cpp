@@ -151,7 +151,7 @@ void ApplyShowText(Runtime& rt, Picture& p, const PictureArgs& a) {
   p.cells.clear(), p.previousCells.clear();
   p.wholeHandle = p.previousWholeHandle = -1;
   p.text = CapText(a.name);
-  const TextPictureSize size = MeasurePictureText(rt, p.text);
+  const TextPictureSize size = StartPictureText(rt, p.textBlock, p.text);
   p.cellWidth = size.width, p.cellHeight = size.height;
   BeginChange(rt, p, false);
   SetTargets(p, a, true);
@@ -166,7 +166,7 @@ void ApplyMove(Runtime& rt, Picture& p, const PictureArgs& a) {
   BeginChange(rt, p, true);
   SetTargets(p, a, false);
   if (p.isText) {
-    const TextPictureSize size = MeasurePictureText(rt, p.text);
+    const TextPictureSize size = MeasurePictureText(rt, p.textBlock);
     p.cellWidth = size.width, p.cellHeight = size.height;
   }
   SetDuration(p, a.duration);
@@ -297,6 +297,7 @@ void UpdatePictures(Runtime& rt) {
       keep.insert(keep.end(), std::make_move_iterator(p.pending.begin()), std::make_move_iterator(p.pending.end()));
       p.pending = std::move(keep);
     }
+    if (p.isText) UpdateReveal(p.textBlock, divider);
     if (p.erasing) {
       p.remaining -= divider;
       if (p.remaining < 1) {

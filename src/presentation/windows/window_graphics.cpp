@@ -2,32 +2,15 @@
 
 #include <algorithm>
 
-#include "platform/reporter.h"
-#include "platform/text.h"
+#include "presentation/graphics/graphic_cache.h"
 #include "runtime/runtime.h"
 
 namespace lantern {
 
 int LoadWindowGraphic(Runtime& rt, const std::string& name, int across, int down, std::vector<int>& cells) {
-  if (name.empty()) return -1;
-  std::optional<std::vector<uint8_t>> bytes = rt.files.Read("Data\\" + name);
-  int whole = bytes ? rt.renderer.LoadGraphic(*bytes) : -1;
-  if (whole < 0) {
-    if (rt.reporter) {
-      std::string path = Utf8ToSjis(rt.files.Root().string()) + "\\Data\\" + name;
-      std::string text = LANTERN_SJIS("■LoadGraphicSP error:ファイル ") + path + LANTERN_SJIS(" (分割 ") +
-                         std::to_string(across) + "," + std::to_string(down) + LANTERN_SJIS(")が見つかりません\n");
-      rt.reporter->MessageBox(LANTERN_SJIS("ファイル読み込みエラー"), text);
-    }
-    return -1;
-  }
-  if (across > 1 || down > 1) {
-    cells.clear();
-    const GraphicSize size = rt.renderer.SizeOf(whole);
-    const int w = size.width / std::max(1, across), h = size.height / std::max(1, down);
-    for (int r = 0; r < down; ++r)
-      for (int c = 0; c < across; ++c) cells.push_back(rt.renderer.DeriveGraphic(c * w, r * h, w, h, whole));
-  }
+  const int whole = LoadGraphicSP(rt, name, across, down, &cells);
+  // The windows keep the whole image apart from its cells.
+  if (whole >= 0 && !cells.empty() && cells.front() == whole) cells.erase(cells.begin());
   return whole;
 }
 
