@@ -19,27 +19,13 @@
 #include "presentation/text/text_canvas.h"
 #include "presentation/text/text_block.h"
 #include "presentation/text/text_fonts.h"
+#include "support/text_env_fixture.h"
 
 namespace lantern {
 namespace {
 
-struct Env {
-  FontSystem fonts;
-  FontManager manager;
-  ColourTable colours;
-  Database system;
-  Renderer renderer;
-  TextCanvas canvas;
-  TextEnv env;
-  Env() {
-    InitialiseFontManager(manager, fonts, GameInfo{});
-    env.fonts = &fonts;
-    env.fontManager = &manager;
-    env.colours = &colours;
-    env.system = &system;
-    env.renderer = &renderer;
-    env.canvas = &canvas;
-  }
+struct Env : testing::TextEnvFixture {
+  Env() { env.canvas = &canvas; }
 };
 
 // Processor time of this thread, so other work on the machine does not count.

@@ -11,6 +11,7 @@
 #include "platform/render/png_writer.h"
 #include "runtime/runtime.h"
 #include "support/golden_frames.h"
+#include "support/map_scene_fixture.h"
 #include "support/recording_reporter.h"
 
 namespace lantern {
@@ -35,13 +36,8 @@ Surface Generated(int w, int h, uint32_t (*pixel)(int, int)) {
   return s;
 }
 
-struct LayerTest : ::testing::TestWithParam<int> {
-  LayerTest() : t(GetParam()), s(t == 16 ? 2 : 1) {
-    rt.files = game.Files();
-    rt.reporter = &reporter;
-    rt.databases.errors.reporter = &reporter;
-    rt.tileSize = t;
-    rt.drawScale = s;
+struct LayerTest : testing::MapSceneFixture {
+  LayerTest() {
     rt.engine = DefaultEngineValues(t);
     sw = 640 / s;
     sh = 480 / s;
@@ -61,22 +57,12 @@ struct LayerTest : ::testing::TestWithParam<int> {
     map.data.height = 30;
     for (auto& layer : map.data.layers) layer.assign(40 * 30, 100000);
   }
-  const Surface& Draw() {
-    rt.renderer.Clear(PackRgb(0, 0, 0));
-    DrawMapScene(rt);
-    return rt.renderer.Screen();
-  }
   // The sky shifted right by u and down by v (unscaled pixels), one copy.
   void PaintSky(Painter& p, int u, int v) {
     p.Paint([&](int x, int y) { return SkyPixel(((x - u) % sw + sw) % sw, ((y - v) % sh + sh) % sh); }, sw, sh, 0, 0);
   }
-  std::string Name(const std::string& what) const { return what + "-" + std::to_string(t); }
 
-  const int t, s;
   int sw = 0, sh = 0;
-  TempGame game;
-  RecordingReporter reporter;
-  Runtime rt;
 };
 
 TEST_P(LayerTest, FixedDriftingAndFollowingTheCamera) {

@@ -15,6 +15,7 @@
 #include "presentation/text/text_canvas.h"
 #include "presentation/text/text_block.h"
 #include "presentation/text/text_fonts.h"
+#include "support/text_env_fixture.h"
 
 namespace lantern {
 namespace {
@@ -79,23 +80,10 @@ TEST(CoverageBatch, DrawsIntoTheCurrentTargetAndClipsToIt) {
   EXPECT_TRUE(direct.Target().pixels == batched.Target().pixels);
 }
 
-struct Text {
-  FontSystem fonts;
-  FontManager manager;
-  ColourTable colours;
-  Database system;
-  Renderer renderer;
-  TextCanvas canvas;
-  TextEnv env;
+struct Text : testing::TextEnvFixture {
   explicit Text(bool batched) {
-    InitialiseFontManager(manager, fonts, GameInfo{});
     colours.built = true;
     colours.colours = {0xFFFFFFFFu, 0xFFFF4040u, 0xFF40FF40u, 0xFF000000u};
-    env.fonts = &fonts;
-    env.fontManager = &manager;
-    env.colours = &colours;
-    env.system = &system;
-    env.renderer = &renderer;
     if (batched) env.canvas = &canvas;
     Paint(renderer);
   }

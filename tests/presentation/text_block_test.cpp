@@ -10,29 +10,15 @@
 #include "presentation/text/text_block.h"
 #include "presentation/text/text_fonts.h"
 #include "support/recording_reporter.h"
+#include "support/text_env_fixture.h"
 
 namespace lantern {
 namespace {
 
-struct TextFixture {
-  FontSystem fonts;
-  FontManager manager;
-  ColourTable colours;
-  Database system;
-  Renderer renderer;
+struct TextFixture : testing::TextEnvFixture {
   testing::RecordingReporter reporter;
-  TextEnv env;
 
-  TextFixture() {
-    GameInfo info;
-    InitialiseFontManager(manager, fonts, info);
-    env.fonts = &fonts;
-    env.fontManager = &manager;
-    env.colours = &colours;
-    env.system = &system;
-    env.renderer = &renderer;
-    env.reporter = &reporter;
-  }
+  TextFixture() { env.reporter = &reporter; }
 
   TextBlock Block(std::string text, bool choice = false) {
     TextBlock b;
