@@ -23,6 +23,7 @@ int32_t Mod(int32_t a, int32_t m) {
 void LoadTileImages(Runtime& rt, TileDrawRecord& rec) {
   const MapState& map = rt.map;
   if (rec.namesLoaded && rec.baseName == map.baseImage && rec.autotileNames == map.autotileImages) return;
+  rec.composed.Release(rt.renderer);
   rec.namesLoaded = true;
   rec.baseName = map.baseImage;
   rec.autotileNames = map.autotileImages;
@@ -47,6 +48,43 @@ inline void DrawCell(Renderer& r, int handle, int x, int y, int size, int scale)
   else r.DrawStretched(x * scale, y * scale, (x + size) * scale, (y + size) * scale, handle, true);
 }
 
+// The cells of autotile number n's four quarters in frame f: each digit picks
+// a variant (two quarter rows); digits past the image's rows name cells it
+// does not have, which draw nothing.
+std::array<GraphicPiece, 4> AutotileQuarters(const GraphicCache& cache, int32_t entry, int32_t frames, int32_t f,
+                                             int32_t n, int32_t half) {
+  const int32_t a = (n % 100000) / 1000, b = (n % 1000) / 100, c = (n % 100) / 10, d = n % 10;
+  return {GraphicPiece{cache.Handle(entry, 2 * f + 4 * frames * a + 1), 0, 0},
+          GraphicPiece{cache.Handle(entry, 2 * f + 4 * frames * b + 2), half, 0},
+          GraphicPiece{cache.Handle(entry, 2 * frames * (2 * c + 1) + 2 * f + 1), 0, half},
+          GraphicPiece{cache.Handle(entry, 2 * frames * (2 * d + 1) + 2 * f + 2), half, half}};
+}
+
+// Draws autotile number n of image `image` in frame f at (x, y): the composed
+// tile when there is one, otherwise its quarters.
+void DrawAutotile(Runtime& rt, TileDrawRecord& rec, size_t image, int32_t f, int32_t n, int x, int y) {
+  const int32_t t = rt.tileSize, scale = rt.drawScale;
+  const uint64_t key = (uint64_t{image} << 56) | (uint64_t{static_cast<uint32_t>(f)} << 20) |
+                       static_cast<uint32_t>(n % kAutotileBase);
+  auto it = rec.composed.graphics.find(key);
+  int handle = -1;
+  if (it != rec.composed.graphics.end()) {
+    handle = it->second;
+  } else if (rec.composed.graphics.size() < kMaxComposedAutotiles) {
+    const auto quarters = AutotileQuarters(rt.graphicCache, rec.autotileEntries[image], rec.autotileFrames[image], f,
+                                           n, t / 2);
+    handle = rt.renderer.ComposeGraphic(t, t, quarters);
+    rec.composed.graphics.emplace(key, handle);
+  }
+  if (handle >= 0) {
+    DrawCell(rt.renderer, handle, x, y, t, scale);
+    return;
+  }
+  for (const GraphicPiece& q : AutotileQuarters(rt.graphicCache, rec.autotileEntries[image],
+                                                rec.autotileFrames[image], f, n, t / 2))
+    DrawCell(rt.renderer, q.handle, x + q.x, y + q.y, t / 2, scale);
+}
+
 void ReportBadTile(Runtime& rt, int32_t n, int layer, int32_t x, int32_t y) {
   std::string text = SystemText("タイル番号が異常です=>%d 位置(Layer%d X:%d Y:%d)");
   for (int32_t v : {n, static_cast<int32_t>(layer), x, y}) text.replace(text.find("%d"), 2, std::to_string(v));
@@ -57,6 +95,12 @@ void ReportBadTile(Runtime& rt, int32_t n, int layer, int32_t x, int32_t y) {
 }
 
 }  // namespace
+
+void ComposedAutotiles::Release(Renderer& renderer) {
+  for (const auto& [key, handle] : graphics)
+    if (handle >= 0) renderer.DeleteGraphic(handle);
+  graphics.clear();
+}
 
 uint8_t DrawClassOf(const std::vector<uint32_t>& attributes, int32_t index) {
   if (index < 0 || static_cast<size_t>(index) >= attributes.size()) return kDrawBelow;
@@ -71,7 +115,7 @@ bool DrawTiles(Runtime& rt, int pass, int32_t row) {
   const int32_t w = data.width, h = data.height;
   if (w <= 0 || h <= 0) return true;
   const size_t cells = static_cast<size_t>(w) * static_cast<size_t>(h);
-  const int32_t t = rt.tileSize, half = t / 2, scale = rt.drawScale;
+  const int32_t t = rt.tileSize, scale = rt.drawScale;
   const int32_t cx = rec.cameraX, cy = rec.cameraY;
   int32_t firstRow = kFirstRow, lastRow = kLastRow;
   if (pass == kDrawByRow) {
@@ -112,15 +156,7 @@ bool DrawTiles(Runtime& rt, int pass, int32_t row) {
         if (n >= kLastAutotileNumber || k == 1 || classOf(k - 1) != pass) continue;
         const size_t image = static_cast<size_t>(k - 2);
         if (!rec.autotilePresent[image]) continue;
-        const int32_t frames = rec.autotileFrames[image], entry = rec.autotileEntries[image];
-        const int32_t f = f0 % frames;
-        const int32_t a = (n % 100000) / 1000, b = (n % 1000) / 100, c = (n % 100) / 10, d = n % 10;
-        // Each digit picks a variant (two quarter rows); digits past the
-        // image's rows name cells it does not have, which draw nothing.
-        DrawCell(r, cache.Handle(entry, 2 * f + 4 * frames * a + 1), x, y, half, scale);
-        DrawCell(r, cache.Handle(entry, 2 * f + 4 * frames * b + 2), x + half, y, half, scale);
-        DrawCell(r, cache.Handle(entry, 2 * frames * (2 * c + 1) + 2 * f + 1), x, y + half, half, scale);
-        DrawCell(r, cache.Handle(entry, 2 * frames * (2 * d + 1) + 2 * f + 2), x + half, y + half, half, scale);
+        DrawAutotile(rt, rec, image, f0 % rec.autotileFrames[image], n, x, y);
       }
     }
   }
@@ -199,6 +235,7 @@ void BuildDrawOrder(Runtime& rt, std::vector<DrawEntry>& out) {
 
 void BuildMapDrawing(Runtime& rt) {
   MapDrawState& draw = rt.mapDraw;
+  draw.tiles.composed.Release(rt.renderer);
   draw = MapDrawState{};
   draw.built = true;
   const std::vector<uint32_t>& attributes = rt.map.attributes;

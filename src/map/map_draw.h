@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "map/map_hooks.h"
@@ -19,6 +20,18 @@ struct Runtime;
 // Draw classes of tile indexes.
 enum TileDrawClass : uint8_t { kDrawBelow = 0, kDrawByRow = 1, kDrawAbove = 2 };
 
+class Renderer;
+
+// Autotiles composed from their four quarter cells: one graphic per image,
+// animation frame and variant, made the first time a frame shows it, so a
+// tile is one draw instead of four. −1 marks a tile that could not be made
+// (drawn from its quarters instead).
+struct ComposedAutotiles {
+  std::unordered_map<uint64_t, int> graphics;
+  // Deletes the graphics; called whenever the tile images change.
+  void Release(Renderer& renderer);
+};
+
 // What the tile drawer keeps between frames.
 struct TileDrawRecord {
   bool namesLoaded = false;
@@ -31,6 +44,7 @@ struct TileDrawRecord {
   std::vector<uint8_t> drawClass;           // per tile index
   int32_t cameraX = 0, cameraY = 0;         // pixels, shake subtracted
   int32_t tick = 0;                         // animation tick
+  ComposedAutotiles composed;
 };
 
 // The entries the draw list hands out, in order: a character (≥ 0 a map
@@ -61,6 +75,9 @@ struct MapDrawState {
 // Tile number limits of the map layers.
 inline constexpr int32_t kAutotileBase = 100000;
 inline constexpr int32_t kLastAutotileNumber = 900000;  // group 9 has no image: never drawn
+// Composed autotiles kept at most (16 MiB at T = 32); tiles beyond draw from
+// their quarters.
+inline constexpr size_t kMaxComposedAutotiles = 4096;
 
 // Draws the whole map scene into the current target.
 void DrawMapScene(Runtime& rt);

@@ -19,6 +19,7 @@
 #include "shell/scene.h"
 #include "support/game_folder.h"
 #include "support/golden_frames.h"
+#include "support/map_scene_fixture.h"
 #include "support/recording_reporter.h"
 
 namespace lantern {
@@ -62,13 +63,8 @@ Pattern Solid(uint32_t c) {
   return [c](int, int) { return c; };
 }
 
-struct DrawTest : ::testing::TestWithParam<int> {
-  DrawTest() : t(GetParam()), s(t == 16 ? 2 : 1) {
-    rt.files = game.Files();
-    rt.reporter = &reporter;
-    rt.databases.errors.reporter = &reporter;
-    rt.tileSize = t;
-    rt.drawScale = s;
+struct DrawTest : testing::MapSceneFixture {
+  DrawTest() {
     rt.player = Character{};
     rt.player.eventNumber = kNotAnEvent;
     for (Character& m : rt.map.party.members) m = Character{};
@@ -110,14 +106,6 @@ struct DrawTest : ::testing::TestWithParam<int> {
     rt.map.cameraX = 4 * px;
     rt.map.cameraY = 4 * py;
   }
-  const Surface& Draw() {
-    rt.renderer.SetDrawTarget(Renderer::kScreenTarget);
-    rt.renderer.Clear(PackRgb(0, 0, 0));
-    DrawMapScene(rt);
-    return rt.renderer.Screen();
-  }
-  std::string Name(const std::string& what) const { return what + "-" + std::to_string(t); }
-
   // Expected: base tile n at map cell (mx, my) with the camera at (cx, cy) pixels.
   void PaintBase(Painter& p, int32_t n, int mx, int my, int cx, int cy) {
     p.Paint(BaseCell(n + 1, t), t, t, mx * t - cx, my * t - cy);
@@ -131,11 +119,6 @@ struct DrawTest : ::testing::TestWithParam<int> {
       p.Paint(Quarter(image, 2 * f + qx, 2 * v + qy), q, q, mx * t - cx + qx * q, my * t - cy + qy * q);
     }
   }
-
-  const int t, s;
-  TempGame game;
-  RecordingReporter reporter;
-  Runtime rt;
 };
 
 TEST_P(DrawTest, BaseTilesOnEveryLayerAndNumbersNeverDrawn) {
@@ -184,6 +167,53 @@ TEST_P(DrawTest, AutotileVariantsAndAnimation) {
     PaintAuto(p, 1, 0, {1, 2, 3, 4}, 9, 1, 0, 0);
     EXPECT_TRUE(SameFrame(Draw(), p.Frame(), Name("autotiles-" + std::to_string(frame))));
   }
+}
+
+// A quarter of the see-through autotile: clear, colour-key and half-opaque
+// pixels in turn (the painter's view maps the key to clear).
+uint32_t SeeThrough(int qc, int qr, int x, int y, bool painter) {
+  switch ((x + y) % 3) {
+    case 0: return 0;
+    case 1: return painter ? 0 : 0xFF000000u | kColourKey;
+    default: return (Colour(qc + 16 * qr, 30) & 0x00FFFFFFu) | 0x80000000u;
+  }
+}
+
+TEST_P(DrawTest, SeeThroughAutotilesKeepTheLayersBelowAcrossThousandsOfVariants) {
+  // Autotile image 2 (numbers 4xxxxx): one frame, every quarter partly clear.
+  Surface a(t, 5 * t, 0);
+  for (int qr = 0; qr < 10; ++qr)
+    for (int qc = 0; qc < 2; ++qc)
+      for (int y = 0; y < t / 2; ++y)
+        for (int x = 0; x < t / 2; ++x) a.At(qc * t / 2 + x, qr * t / 2 + y) = SeeThrough(qc, qr, x, y, false);
+  Put("auto2.png", a);
+  rt.map.autotileImages[2] = "auto2.png";
+  for (int x = 0; x < 22; ++x)
+    for (int y = 0; y < 17; ++y) SetTile(0, x, y, (x + 2 * y) % 8);
+  // Each frame shows 21 × 16 variants not shown before: past the composed
+  // tiles kept, the rest are drawn from their quarters, to the same pixels.
+  const int frames = static_cast<int>(kMaxComposedAutotiles / (21 * 16)) + 2;
+  for (int frame = 0; frame < frames; ++frame) {
+    Painter p(s);
+    for (int x = 0; x < 22; ++x)
+      for (int y = 0; y < 17; ++y) {
+        const int variant = (x + 22 * y + 374 * frame) % 10000;
+        SetTile(1, x, y, 400000 + variant);
+        PaintBase(p, (x + 2 * y) % 8, x, y, 0, 0);
+        const int digits[4] = {variant / 1000, variant / 100 % 10, variant / 10 % 10, variant % 10};
+        for (int corner = 0; corner < 4; ++corner) {
+          const int qx = corner % 2, qy = corner / 2, v = digits[corner];
+          if (v > 4) continue;
+          p.Paint([=](int px, int py) { return SeeThrough(qx, 2 * v + qy, px, py, true); }, t / 2, t / 2,
+                  x * t + qx * t / 2, y * t + qy * t / 2);
+        }
+      }
+    ASSERT_TRUE(SameFrame(Draw(), p.Frame(), Name("see-through-" + std::to_string(frame))));
+  }
+  EXPECT_EQ(rt.mapDraw.tiles.composed.graphics.size(), kMaxComposedAutotiles);
+  // A rebuild of the map drawing lets every composed tile go.
+  RebuildMapDrawing(rt);
+  EXPECT_EQ(rt.renderer.GraphicCount(), 0);
 }
 
 TEST_P(DrawTest, MissingOrNarrowAutotilesDrawNothingAndNeverDivideByZero) {

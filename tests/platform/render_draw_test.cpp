@@ -213,6 +213,35 @@ TEST_F(RenderDraw, DerivedGraphicsShareTheParentsPixels) {
   EXPECT_EQ(r.DeriveGraphic(0, 0, 1, 1, parent), -1);
 }
 
+TEST_F(RenderDraw, ComposedGraphicsCopyPiecesAsTheyAre) {
+  // A 2×2 cell holding a translucent pixel and a colour-key pixel.
+  const uint32_t half = 0x80FF0000u, key = 0xFF000000u | kColourKey;
+  const int parent = r.CreateGraphic(Image(3, 2, {0, half, key, 0, PackRgb(1, 2, 3), PackRgb(4, 5, 6)}));
+  const int cell = r.DeriveGraphic(1, 0, 2, 2, parent);
+  // The cell at (0, 0) and again at (2, 1), cut by the right edge; an unknown
+  // handle adds nothing.
+  const GraphicPiece pieces[] = {{cell, 0, 0}, {cell, 2, 1}, {9999, 0, 0}};
+  const int composed = r.ComposeGraphic(3, 3, pieces);
+  ASSERT_GT(composed, 0);
+  // Drawn without transparency, the pieces' colours show as they are, and
+  // the uncovered pixels are the colour key.
+  r.Draw(0, 0, composed, false);
+  const uint32_t k = 0xFF000000u | kColourKey;
+  EXPECT_EQ(Block(r.Screen(), 0, 0, 3, 3), (std::vector<uint32_t>{0xFFFF0000u, k, k,                          //
+                                                                   PackRgb(1, 2, 3), PackRgb(4, 5, 6), 0xFFFF0000u,  //
+                                                                   k, k, PackRgb(1, 2, 3)}));
+  // With transparency it draws exactly what the pieces drawn one by one do.
+  Renderer one;
+  const int p2 = one.CreateGraphic(Image(3, 2, {0, half, key, 0, PackRgb(1, 2, 3), PackRgb(4, 5, 6)}));
+  const int c2 = one.DeriveGraphic(1, 0, 2, 2, p2);
+  for (Renderer* x : {&r, &one}) x->Clear(PackRgb(0, 0, 200));
+  r.Draw(4, 4, composed, true);
+  one.DrawRect(4, 4, 0, 0, 2, 2, c2, true);
+  one.DrawRect(6, 5, 0, 0, 1, 2, c2, true);
+  EXPECT_EQ(r.Screen().pixels, one.Screen().pixels);
+  EXPECT_EQ(r.ComposeGraphic(0, 3, pieces), -1);
+}
+
 TEST_F(RenderDraw, OffScreenTargetsAndCapture) {
   const int off = r.MakeScreen(4, 4);
   ASSERT_GT(off, 0);

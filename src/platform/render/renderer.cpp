@@ -100,6 +100,26 @@ int Renderer::DeriveGraphic(int x, int y, int w, int h, int parent) {
   return state_->AddGraphic(std::move(g));
 }
 
+int Renderer::ComposeGraphic(int w, int h, std::span<const GraphicPiece> pieces) {
+  if (w <= 0 || h <= 0 || w > kMaxImageDimension || h > kMaxImageDimension ||
+      int64_t{w} * h > kMaxImagePixels)
+    return -1;
+  Surface out(w, h, kColourKey);
+  for (const GraphicPiece& piece : pieces) {
+    const RenderGraphic* g = state_->Find(piece.handle);
+    if (!g) continue;
+    const Surface& s = g->image->surface;
+    const int64_t x0 = std::max<int64_t>(piece.x, 0), x1 = std::min<int64_t>(int64_t{piece.x} + g->w, w);
+    const int64_t y0 = std::max<int64_t>(piece.y, 0), y1 = std::min<int64_t>(int64_t{piece.y} + g->h, h);
+    if (x1 <= x0) continue;
+    for (int64_t y = y0; y < y1; ++y) {
+      const uint32_t* from = s.Row(static_cast<int>(g->y + y - piece.y)) + g->x + (x0 - piece.x);
+      std::copy_n(from, x1 - x0, out.Row(static_cast<int>(y)) + x0);
+    }
+  }
+  return CreateGraphic(std::move(out));
+}
+
 int Renderer::MakeScreen(int w, int h) {
   if (w <= 0 || h <= 0 || w > kMaxImageDimension || h > kMaxImageDimension ||
       int64_t{w} * h > kMaxImagePixels)

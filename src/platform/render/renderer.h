@@ -27,6 +27,13 @@ struct GraphicSize {
   int height = 0;
 };
 
+// One graphic placed at (x, y) of a composed graphic.
+struct GraphicPiece {
+  int handle = -1;
+  int x = 0;
+  int y = 0;
+};
+
 /// Bytes of pixels all graphics together may hold (1 GiB); beyond it new
 /// graphics are refused.
 inline constexpr int64_t kDefaultGraphicMemoryLimit = int64_t{1} << 30;
@@ -53,6 +60,11 @@ class Renderer {
   // pixels; −1 when the rectangle is empty or leaves the parent. It keeps the
   // pixels alive when the parent is deleted.
   int DeriveGraphic(int x, int y, int w, int h, int parent);
+  // A new w×h graphic of the pieces' pixels copied as they are (alpha and
+  // colour key kept, clipped to the graphic), later pieces over earlier ones;
+  // pixels no piece covers are the colour key with alpha 0, so they draw
+  // nothing. Unknown piece handles are skipped; −1 for an empty size.
+  int ComposeGraphic(int w, int h, std::span<const GraphicPiece> pieces);
   // An off-screen surface (opaque black) that can be a draw target.
   int MakeScreen(int w, int h);
   // Copies the rectangle (x1, y1)–(x2, y2), right and bottom exclusive, of the
