@@ -35,7 +35,9 @@ StepResult Transfer(Runtime& rt, Interpreter& in, const EventCommand& c) {
     }
     return StepResult::Continue;
   }
-  if (rt.map.transfer.requested || WindowBusy(rt) || TransitionHolds(rt)) return StepResult::Yield;
+  // Any running transition holds a player transfer, not only one that makes
+  // scripts wait: the map must not change under a dissolve.
+  if (rt.map.transfer.requested || WindowBusy(rt) || TransitionRunning(rt)) return StepResult::Yield;
   int32_t map = 0, x = 0, y = 0;
   if (who == kPlayer) {
     map = Int(c, 4) == -1 ? rt.map.mapNumber : ReadInteger(rt, in, Int(c, 4));

@@ -106,6 +106,18 @@ TEST(Transitions, AStartWhileOneRunsWaitsForItsEnd) {
   EXPECT_EQ(marks, (std::vector<int>{0, 0, 0, 0, 1, 1, 1, 1}));
 }
 
+TEST(Transitions, APlayerTransferWaitsForAnyRunningTransition) {
+  TransitionGame g;
+  g.Play({Settings(-1, 3, false), RunTransition(), Cmd(130, {-1, 1, 1, 1}), Let(V(1), 1), Let(V(999), 1)});
+  std::vector<int> marks;
+  for (int i = 0; i < 6; ++i) {
+    g.Frame();
+    marks.push_back(g.Var(1));
+  }
+  // No wait flag: scripts go on, but the transfer yields until the end.
+  EXPECT_EQ(marks, (std::vector<int>{0, 0, 0, 0, 1, 1}));
+}
+
 TEST(Transitions, PrepareWaitsWhileAWindowIsBusy) {
   TransitionGame g;
   g.Play({Prepare(), Let(V(1), 1), Let(V(999), 1)});

@@ -86,6 +86,8 @@ void DrawTransition(Runtime& rt) {
 
 bool TransitionHolds(const Runtime& rt) { return rt.system.transition.running && rt.system.transition.waitFlag; }
 
+bool TransitionRunning(const Runtime& rt) { return rt.system.transition.running; }
+
 void ReleaseTransition(Runtime& rt) {
   rt.renderer.DeleteGraphic(rt.system.transition.ruleHandle);
   rt.renderer.DeleteGraphic(rt.system.transition.captured);

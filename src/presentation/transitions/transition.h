@@ -46,6 +46,8 @@ void UpdateTransition(Runtime& rt);
 void DrawTransition(Runtime& rt);
 /// True while a transition with the wait flag runs.
 bool TransitionHolds(const Runtime& rt);
+/// True while a transition runs, with or without the wait flag.
+bool TransitionRunning(const Runtime& rt);
 /// Deletes the rule image and the captured screen (before the state is replaced).
 void ReleaseTransition(Runtime& rt);
 
