@@ -108,7 +108,7 @@ TEST(Transitions, AStartWhileOneRunsWaitsForItsEnd) {
 
 TEST(Transitions, APlayerTransferWaitsForAnyRunningTransition) {
   TransitionGame g;
-  g.Play({Settings(-1, 3, false), RunTransition(), Cmd(130, {-1, 1, 1, 1}), Let(V(1), 1), Let(V(999), 1)});
+  g.Play({Settings(-1, 3, false), RunTransition(), Cmd(130, {-1, 1, 1, -1}), Let(V(1), 1), Let(V(999), 1)});
   std::vector<int> marks;
   for (int i = 0; i < 6; ++i) {
     g.Frame();
