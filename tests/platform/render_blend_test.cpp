@@ -32,12 +32,19 @@ void ExpectKernelsMatchScalar(const std::vector<uint32_t>& src, const std::vecto
         b.useBright = flags & 2;
         if (b.useBright) std::copy(bright, bright + 3, b.bright);
         const uint8_t* cov = (flags & 4) ? coverage.data() : nullptr;
-        std::vector<uint32_t> expected = dst, actual = dst;
+        std::vector<uint32_t> expected = dst;
         BlendRowScalar(expected.data(), src.data(), n, b, cov);
-        BlendRow(actual.data(), src.data(), n, b, cov);
-        const auto at = std::mismatch(expected.begin(), expected.end(), actual.begin()).first - expected.begin();
-        ASSERT_EQ(at, n) << "mode " << static_cast<int>(mode) << " flags " << flags << " param " << param << " pixel "
-                         << at << " source " << std::hex << src[at] << " target " << dst[at];
+        // Kernels picked per row, picked beforehand, and picked beforehand
+        // for the other kind of row (which must not be used).
+        for (int prepared = 0; prepared < 3; ++prepared) {
+          if (prepared) PrepareKernels(b, (cov != nullptr) == (prepared == 1));
+          std::vector<uint32_t> actual = dst;
+          BlendRow(actual.data(), src.data(), n, b, cov);
+          const auto at = std::mismatch(expected.begin(), expected.end(), actual.begin()).first - expected.begin();
+          ASSERT_EQ(at, n) << "mode " << static_cast<int>(mode) << " flags " << flags << " param " << param
+                           << " prepared " << prepared << " pixel " << at << " source " << std::hex << src[at]
+                           << " target " << dst[at];
+        }
       }
     }
   }
@@ -68,6 +75,12 @@ TEST(RenderBlend, VectorKernelMatchesScalarReference) {
   coverage[6] = 0;
   coverage[7] = 255;
   ExpectKernelsMatchScalar(src, dst, coverage, {0, 1, 128, 255}, {200, 0, 255});
+  // Rows shorter than a group, and a group with a short tail.
+  for (int length : {1, 3, 7, 13}) {
+    const std::vector<uint32_t> s(src.begin(), src.begin() + length), d(dst.begin(), dst.begin() + length);
+    const std::vector<uint8_t> c(coverage.begin(), coverage.begin() + length);
+    ExpectKernelsMatchScalar(s, d, c, {0, 128, 255}, {200, 0, 255});
+  }
 }
 
 // Every source byte and every target byte against every opacity, in each

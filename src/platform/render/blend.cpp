@@ -43,7 +43,7 @@ void BlendRowScalar(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b
 void BlendRow(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
   if (n <= 0) return;
   const int done = BlendRowVector(dst, src, n, b, coverage);
-  BlendRowScalar(dst + done, src + done, n - done, b, coverage ? coverage + done : nullptr);
+  if (done < n) BlendRowScalar(dst + done, src + done, n - done, b, coverage ? coverage + done : nullptr);
 }
 
 }  // namespace lantern::render_detail

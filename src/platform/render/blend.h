@@ -13,13 +13,25 @@ namespace lantern::render_detail {
 // round(x / 255) for 0 ≤ x ≤ 65025, exactly.
 constexpr uint32_t Div255(uint32_t x) { return ((x + 128) * 257) >> 16; }
 
+struct RowBlend;
+// A vector kernel: blends a row of n pixels (a multiple of its group size).
+using RowKernel = void (*)(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, const uint8_t* coverage);
+
 struct RowBlend {
   BlendMode mode = BlendMode::None;
   int param = 255;          // 0–255; ignored by None
   int bright[3] = {255, 255, 255};  // red, green, blue
   bool useBright = false;   // false when all three are 255
   bool perPixelAlpha = false;  // honour the source alpha and the colour key
+  // The kernels of the fields above, picked once for every row of a draw by
+  // PrepareKernels; rows whose coverage does not match pick their own.
+  RowKernel wide = nullptr, narrow = nullptr;
+  bool kernelsTakeCoverage = false;
 };
+
+// Picks the vector kernels of a blend whose fields are set, for rows with or
+// without coverage (nothing when the processor lacks the instructions).
+void PrepareKernels(RowBlend& blend, bool coverage);
 
 // Blends `n` source pixels onto `dst`. `coverage` (optional, one byte per
 // pixel) scales each pixel's opacity further. Written pixels get alpha 255.
@@ -28,8 +40,8 @@ void BlendRow(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, 
 // The reference arithmetic, pixel by pixel.
 void BlendRowScalar(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, const uint8_t* coverage);
 
-// The vector kernel for 8-pixel groups; handles n - n % 8 pixels and returns
-// that count (0 when the processor lacks the instructions).
+// The vector kernels; handle all n pixels and return n (0 when the processor
+// lacks the instructions).
 int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, const uint8_t* coverage);
 
 // Gathers n pixels along a fixed-point line for rotated drawing:

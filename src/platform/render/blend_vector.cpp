@@ -11,6 +11,7 @@
 #include "platform/render/blend.h"
 
 #include <cstdlib>
+#include <cstring>
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LANTERN_VECTOR_BLEND 1
@@ -291,23 +292,67 @@ auto PickKernel(const RowBlend& b, bool coverage) {
 }  // namespace
 #endif
 
+#ifdef LANTERN_VECTOR_BLEND
+namespace {
+struct Processor {
+  bool avx2 = HasAvx2();
+  bool avx512 = avx2 && HasAvx512();
+};
+const Processor& ThisProcessor() {
+  static const Processor p;
+  return p;
+}
+}  // namespace
+#endif
+
+void PrepareKernels(RowBlend& b, bool coverage) {
+#ifdef LANTERN_VECTOR_BLEND
+  const Processor& cpu = ThisProcessor();
+  b.narrow = cpu.avx2 ? PickKernel<Narrow>(b, coverage) : nullptr;
+  b.wide = cpu.avx512 ? PickKernel<Wide>(b, coverage) : nullptr;
+  b.kernelsTakeCoverage = coverage;
+#else
+  (void)b;
+  (void)coverage;
+#endif
+}
+
 int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
 #ifdef LANTERN_VECTOR_BLEND
-  static const bool available = HasAvx2(), wide = available && HasAvx512();
-  if (!available || n < 8) return 0;
+  const Processor& cpu = ThisProcessor();
+  if (!cpu.avx2) return 0;
   const bool plainCopy = b.mode == BlendMode::None && !b.perPixelAlpha && !b.useBright && !coverage;
   if (plainCopy) {
     CopyOpaque(dst, src, n);
-    return n - n % 8;
+    for (int i = n - n % 8; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+    return n;
+  }
+  RowKernel kernel = b.narrow, wide = b.wide;
+  if (!kernel || b.kernelsTakeCoverage != (coverage != nullptr)) {
+    kernel = PickKernel<Narrow>(b, coverage != nullptr);
+    wide = cpu.avx512 ? PickKernel<Wide>(b, coverage != nullptr) : nullptr;
   }
   int done = 0;
   if (wide && n >= 16) {
     done = n - n % 16;
-    PickKernel<Wide>(b, coverage != nullptr)(dst, src, done, b, coverage);
+    wide(dst, src, done, b, coverage);
   }
   if (n - done >= 8) {
-    PickKernel<Narrow>(b, coverage != nullptr)(dst + done, src + done, 8, b, coverage ? coverage + done : nullptr);
+    kernel(dst + done, src + done, 8, b, coverage ? coverage + done : nullptr);
     done += 8;
+  }
+  if (done < n) {
+    // The last few pixels (sprite edges, clipped rows) go through the same
+    // kernel on a padded copy: each pixel's result depends on that pixel alone.
+    const size_t k = static_cast<size_t>(n - done);
+    uint32_t s8[8] = {}, d8[8] = {};
+    uint8_t c8[8] = {};
+    std::memcpy(s8, src + done, k * 4);
+    std::memcpy(d8, dst + done, k * 4);
+    if (coverage) std::memcpy(c8, coverage + done, k);
+    kernel(d8, s8, 8, b, coverage ? c8 : nullptr);
+    std::memcpy(dst + done, d8, k * 4);
+    done = n;
   }
   return done;
 #else

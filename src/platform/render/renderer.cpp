@@ -43,6 +43,7 @@ render_detail::RowBlend Renderer::State::MakeBlend(bool transparent, RenderImage
   std::copy(bright, bright + 3, b.bright);
   b.useBright = bright[0] != 255 || bright[1] != 255 || bright[2] != 255;
   b.perPixelAlpha = transparent && !IsOpaque(source);
+  render_detail::PrepareKernels(b, false);
   return b;
 }
 

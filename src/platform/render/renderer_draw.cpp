@@ -292,8 +292,9 @@ bool Renderer::DrawThroughRule(int x, int y, int handle, bool transparent, int r
   Surface& t = target.surface;
   const int64_t i0 = std::max<int64_t>(0, -int64_t{x}), i1 = std::min<int64_t>(src.w, int64_t{t.width} - x);
   const int64_t j0 = std::max<int64_t>(0, -int64_t{y}), j1 = std::min<int64_t>(src.h, int64_t{t.height} - y);
-  const RowBlend b = st.MakeBlend(transparent, *src.image);
+  RowBlend b = st.MakeBlend(transparent, *src.image);
   if (i1 <= i0 || j1 <= j0 || Invisible(b)) return true;
+  render_detail::PrepareKernels(b, true);
   const int n = static_cast<int>(i1 - i0);
   std::vector<int>& cols = st.columns;
   cols.resize(n);
