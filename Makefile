@@ -58,7 +58,9 @@ bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b || exit 1; done
 
 # Runs every fuzz target (or those named in FUZZ_TARGETS) for FUZZ_SECONDS
-# each under ASan and UBSan, growing fuzz/corpus/<target>. A UBSan report
+# each under ASan and UBSan, from fuzz/corpus/<target>; the inputs it finds
+# grow build-fuzz/corpus/<target>, so the saved corpus changes only by
+# choice (findings, or a merged minimal set). A UBSan report
 # stops the run like a crash; the input that caused it lands in
 # build-fuzz/artifacts/ (copy it into the corpus once fixed).
 FUZZ_SECONDS ?= 60
@@ -69,10 +71,10 @@ fuzz: deps
 	cmake --build build-fuzz -j $(JOBS)
 	@mkdir -p build-fuzz/artifacts
 	@for f in $(if $(FUZZ_TARGETS),$(addprefix build-fuzz/,$(FUZZ_TARGETS)),build-fuzz/*_fuzz); do \
-	  n=$$(basename $$f); mkdir -p fuzz/corpus/$$n; echo "== $$n"; \
+	  n=$$(basename $$f); mkdir -p fuzz/corpus/$$n build-fuzz/corpus/$$n; echo "== $$n"; \
 	  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ASAN_OPTIONS=detect_leaks=1 \
 	  $$f -max_total_time=$(FUZZ_SECONDS) $(FUZZ_FLAGS) -artifact_prefix=build-fuzz/artifacts/$$n- \
-	    fuzz/corpus/$$n || exit 1; done
+	    build-fuzz/corpus/$$n fuzz/corpus/$$n || exit 1; done
 
 # The sanitizer check of the most exposed code in a few minutes: the readers,
 # the archives, the interpreter and the variable space under ASan and UBSan,

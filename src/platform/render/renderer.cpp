@@ -48,8 +48,9 @@ render_detail::RowBlend Renderer::State::MakeBlend(bool transparent, RenderImage
 }
 
 Renderer::Renderer() : state_(std::make_unique<State>()) {
+  // The back buffer's pixels come with its first use: a runtime that never
+  // draws (tools, most tests, the interpreter's fuzzing) never fills them.
   state_->screen = std::make_shared<RenderImage>();
-  state_->screen->surface = Surface(kScreenWidth, kScreenHeight, 0xFF000000u);
 }
 
 Renderer::~Renderer() = default;
@@ -183,7 +184,7 @@ Surface& Renderer::Target() {
   return img.surface;
 }
 
-const Surface& Renderer::Screen() const { return state_->screen->surface; }
+const Surface& Renderer::Screen() const { return state_->ScreenImage().surface; }
 
 void Renderer::SetBlendMode(BlendMode mode, int param) {
   state_->mode = mode;

@@ -51,6 +51,10 @@ struct Renderer::State {
       auto it = graphics.find(target);
       if (it != graphics.end()) return *it->second.image;
     }
+    return ScreenImage();
+  }
+  RenderImage& ScreenImage() {
+    if (screen->surface.pixels.empty()) screen->surface = Surface(kScreenWidth, kScreenHeight, 0xFF000000u);
     return *screen;
   }
   const RenderGraphic* Find(int handle) const {
