@@ -19,11 +19,6 @@ namespace {
 constexpr int32_t kPlayer = -1, kPlayerToStoredPlace = -10001, kRunningEvent = -2;
 constexpr int kPlaces = 6;
 
-InterpreterHooks& Hooks(Runtime& rt) {
-  static InterpreterHooks none;
-  return rt.interpreterHooks ? *rt.interpreterHooks : none;
-}
-
 StepResult Transfer(Runtime& rt, Interpreter& in, const EventCommand& c) {
   const int32_t who = Int(c, 1);
   if (who != kPlayer && who != kPlayerToStoredPlace) {

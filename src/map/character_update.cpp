@@ -16,12 +16,6 @@
 namespace lantern {
 namespace {
 
-
-InterpreterHooks& Hooks(Runtime& rt) {
-  static InterpreterHooks none;
-  return rt.interpreterHooks ? *rt.interpreterHooks : none;
-}
-
 bool MainRunning(const Runtime& rt) { return rt.interpreter.main.IsRunning(); }
 
 // Walk-over: no graphic or pass-through, on a tile whose own cell lets it stand.
