@@ -6,6 +6,7 @@
 #include "persistence/replay.h"
 #include "persistence/save_state.h"
 #include "platform/text.h"
+#include "presentation/transitions/transition.h"
 #include "runtime/runtime.h"
 #include "variables/variable_access.h"
 
@@ -226,6 +227,12 @@ void ApplyPendingLoad(Runtime& rt) {
   if (it == rt.snapshots.slots.end() || !it->second.valid) return;
   const SaveFile& save = it->second.save;
   RestoreGame(rt, save);
+  // The loaded screen is revealed by the transition the loaded state had
+  // set, started at once: a transition still running gives way to it.
+  const TransitionSetting& setting = rt.interpreter.transition;
+  SetTransition(rt, setting.ruleNumber, setting.duration, setting.wait);
+  rt.system.transition.running = false;
+  StartTransition(rt);
   rt.replay = ReplayLog{};
   rt.replay.entries = save.replay;
   rt.engine.lastLoadedSlot = key.slot;

@@ -134,8 +134,9 @@ void PictureFromSave(const SavePicture& s, Picture& p) {
   (p.isText ? p.text : p.imageName) = s.name;
   p.splitAcross = std::max(1, s.splitAcross);
   p.splitDown = std::max(1, s.splitDown);
-  // Start values are not saved: a change in progress continues from its target.
-  auto set = [](PictureValue& v, int32_t target) { v.target = v.start = target; };
+  // Start values are not saved: a change in progress goes on from the fresh
+  // record's start values to the saved targets.
+  auto set = [](PictureValue& v, int32_t target) { v.target = target; };
   set(p.x, s.x);
   set(p.y, s.y);
   set(p.pattern, s.pattern);
@@ -150,6 +151,30 @@ void PictureFromSave(const SavePicture& s, Picture& p) {
   }
   p.remaining = s.remaining;
   p.duration = s.duration;
+}
+
+// The map block over the freshly loaded map: camera, tile images and
+// attributes, kept numbers and the map's characters.
+void RestoreMap(Runtime& rt, const SaveMapBlock& saved) {
+  LoadMap(rt, saved.mapNumber);
+  MapState& map = rt.map;
+  map.cameraX = saved.cameraX;
+  map.cameraY = saved.cameraY;
+  map.baseImage = saved.baseTileImage;
+  map.autotileImages = saved.autotileImages;
+  // A list shorter than the tileset's (an old save after the tileset grew)
+  // takes the missing entries from the tileset.
+  std::vector<uint32_t> attributes(saved.attributes.begin(), saved.attributes.end());
+  for (size_t i = attributes.size(); i < map.tileset.attributes.size(); ++i)
+    attributes.push_back(map.tileset.attributes[i]);
+  map.attributes = std::move(attributes);
+
+  map.keptNumbers = saved.kept;
+  // Saved characters are matched by event number, so a map edited since the
+  // save keeps its new events as built and drops the vanished ones.
+  for (const SaveCharacter& character : saved.characters) {
+    if (Character* c = FindEventCharacter(map, character.eventNumber)) CharacterFromSave(rt, character, *c);
+  }
 }
 
 // A keyboard code outside 100–255 or a pad bit that is none of the eight
@@ -331,25 +356,11 @@ void RestoreGame(Runtime& rt, const SaveFile& save) {
   // The map is set up after the variables, so that the parallel common
   // events it starts see the loaded values.
   rt.map = MapState{};
-  LoadMap(rt, save.map.mapNumber);
   MapState& map = rt.map;
-  map.cameraX = save.map.cameraX;
-  map.cameraY = save.map.cameraY;
-  map.baseImage = save.map.baseTileImage;
-  map.autotileImages = save.map.autotileImages;
-  // A list shorter than the tileset's (an old save after the tileset grew)
-  // takes the missing entries from the tileset.
-  std::vector<uint32_t> attributes(save.map.attributes.begin(), save.map.attributes.end());
-  for (size_t i = attributes.size(); i < map.tileset.attributes.size(); ++i)
-    attributes.push_back(map.tileset.attributes[i]);
-  map.attributes = std::move(attributes);
-
-  map.keptNumbers = save.map.kept;
-  // Saved characters are matched by event number, so a map edited since the
-  // save keeps its new events as built and drops the vanished ones.
-  for (const SaveCharacter& saved : save.map.characters) {
-    if (Character* c = FindEventCharacter(map, saved.eventNumber)) CharacterFromSave(rt, saved, *c);
-  }
+  // A state saved before any map was entered (a value written into a save
+  // that did not exist) keeps "no map yet": the next frame enters the
+  // start map, as a new game does.
+  if (save.map.mapNumber >= 0) RestoreMap(rt, save.map);
 
   rt.player = MakePlayer(rt);
   CharacterFromSave(rt, save.party.player, rt.player);

@@ -202,6 +202,44 @@ TEST(SaveGame, ValuesAreReadAndWrittenInsideSaves) {
   EXPECT_EQ(FileBytes(game, "Save\\SaveData05.sav"), cut);
 }
 
+// A value written into a save that did not exist makes an otherwise fresh
+// state, saved before any map: loading it enters the start map as a new game
+// does, with the value in place and no notice.
+TEST(SaveGame, AFreshStateWrittenIntoANewSaveLoadsAsANewGame) {
+  GameSpec spec;
+  spec.commonEvents.push_back(AutoOnce({WriteSaved(1, 6, V(0)), WriteSaved(31, 6, V(4)), LoadFrom(6), Let(V(5), 1)}));
+  TempGame game;
+  WriteGame(game, spec);
+  Session s(game);
+  ASSERT_EQ(s.Run(4), 0);
+  EXPECT_EQ(s.Notices(), std::vector<std::string>{});
+  EXPECT_EQ(s.Var(4), 31);
+  EXPECT_EQ(s.Var(5), 0);
+  EXPECT_EQ(s.rt.engine.lastLoadedSlot, 6);
+  EXPECT_EQ(s.rt.map.mapNumber, 1);
+  EXPECT_EQ(s.rt.player.cellX, 10);
+  EXPECT_EQ(s.rt.player.cellY, 10);
+}
+
+// A load reveals the loaded screen through the transition setting of the
+// loaded state, which it restores: here a 30-frame fade that holds scripts.
+TEST(SaveGame, ALoadRunsTheLoadedStatesTransition) {
+  GameSpec spec;
+  spec.commonEvents.push_back(AutoOnce({Cmd(160, {-1, 30 | (1 << 16)}), SaveTo(1), Cmd(160, {-1, 0}), Wait(1),
+                                        LoadFrom(1)}));
+  TempGame game;
+  WriteGame(game, spec);
+  Session s(game);
+  ASSERT_EQ(s.Run(6), 0);
+  const ScreenTransition& t = s.rt.system.transition;
+  EXPECT_TRUE(t.running);
+  EXPECT_EQ(t.duration, 30);
+  EXPECT_TRUE(t.waitFlag);
+  EXPECT_GT(t.remaining, 20);
+  EXPECT_LT(t.remaining, 30);
+  EXPECT_FALSE(s.rt.system.screenFrozen);
+}
+
 // A save under a file name of its own is written exactly there; names that
 // leave the game folder and negative slots touch no file.
 TEST(SaveGame, NamedSavesAndRefusedNames) {

@@ -106,5 +106,33 @@ TEST_F(World, RestoreKeepsPicturesOrderedAndSkipsUnknownEvents) {
   EXPECT_EQ(rt.map.characters.size(), 1u);
 }
 
+// Start values are not saved: a change in progress goes on from the fresh
+// record's values (x 0, opacity 255) to the saved targets, over the frames
+// it had left.
+TEST_F(World, AChangeInProgressGoesOnFromTheFreshStartValues) {
+  Enter(Blank(20, 15), 1, 1);
+  PictureArgs args;
+  args.name = "hello";
+  args.x = 200;
+  ShowPicture(rt, 1, PictureRequestKind::ShowText, args);
+  UpdatePictures(rt);
+  args.x = 100;
+  args.opacity = 55;
+  args.duration = 60;
+  MovePicture(rt, 1, args);
+  for (int i = 0; i < 20; ++i) UpdatePictures(rt);
+  SaveFile save;
+  CaptureGame(rt, save);
+  ClearPictures(rt);
+  RestoreGame(rt, save);
+  ASSERT_EQ(rt.pictures.list.size(), 1u);
+  const Picture& p = rt.pictures.list[0];
+  ASSERT_GT(p.remaining, 0);
+  EXPECT_EQ(p.duration, 60);
+  const PictureNow now = CurrentPictureValues(p);
+  EXPECT_EQ(now.x, 100 + (0 - 100) * p.remaining / 60);
+  EXPECT_EQ(now.opacity, 55 + (255 - 55) * p.remaining / 60);
+}
+
 }  // namespace
 }  // namespace lantern::testing

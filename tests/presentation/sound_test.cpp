@@ -104,7 +104,8 @@ TEST_F(SoundTest, CrossFadeLowersTheOldMusicAndReleasesItAfterTheFade) {
   Frames(1);
   EXPECT_FALSE(rt.mixer.Exists(old));
   EXPECT_NEAR(rt.mixer.Level(fresh), 0.8, 1e-6);
-  EXPECT_EQ(Log(kSoundMusic).back(), Line(0, "release", 0, "", 100, 100));
+  // The release names the file let go.
+  EXPECT_EQ(Log(kSoundMusic).back(), Line(0, "release", 0, "BGM\\m0.wav", 100, 100));
 }
 
 TEST_F(SoundTest, SameMusicIsNotRestartedAndStopsFadeOut) {
@@ -121,7 +122,7 @@ TEST_F(SoundTest, SameMusicIsNotRestartedAndStopsFadeOut) {
   SoundControl(rt, kSoundMusic, 65535, 20);
   EXPECT_EQ(rt.interpreter.musicNumber, -1);
   EXPECT_EQ(SoundPositionMs(rt, kSoundMusic), -1);
-  EXPECT_EQ(std::get<1>(Log(kSoundMusic).back()), "fade");
+  EXPECT_EQ(Log(kSoundMusic).back(), Line(0, "fade", 0, "BGM\\m0.wav", 100, 100));
 }
 
 TEST_F(SoundTest, LaunchSettingSwitchesKinds) {
@@ -168,7 +169,7 @@ TEST_F(SoundTest, EffectsWithTheUnloadFlagAreReleasedAfterPlaying) {
   Frames(10);  // 100 ms at 150 %: gone after about 4 frames
   EXPECT_EQ(Loaded(kSoundEffect, 1), 0);
   EXPECT_NE(Loaded(kSoundEffect, 0), 0);
-  EXPECT_EQ(Log().back(), Line(2, "release", 1, "", 100, 100));
+  EXPECT_EQ(Log().back(), Line(2, "release", 1, "SE\\e1.wav", 80, 150));
 }
 
 TEST_F(SoundTest, EffectsOverlapUpToFiveTimes) {
@@ -241,7 +242,7 @@ TEST_F(SoundTest, CommandNumberSourcesPreloadAndRelease) {
   game.RunFrames(1);
   EXPECT_EQ(Log(), (std::vector<Line>{{0, "play", 0, "BGM\\m0.wav", 100, 100},
                                       {2, "preload", 1, "SE\\e1.wav", 80, 150},
-                                      {2, "release", 1, "", 100, 100},
+                                      {2, "release", 1, "SE\\e1.wav", 80, 150},
                                       {0, "play", 1, "BGM\\m1.wav", 80, 100}}));
   EXPECT_EQ(SoundPositionMs(rt, kSoundMusic), 250);
   EXPECT_EQ(rt.sound.music.fadeLength, 8);

@@ -64,13 +64,17 @@ SoundChannel& Channel(Runtime& rt, int kind) {
   return kind == kSoundMusic ? rt.sound.music : rt.sound.backgroundSound;
 }
 
-void Log(Runtime& rt, int kind, SoundLogEntry::Action action, int32_t number, const SoundEntry* e) {
+// Every entry names the sound's file and settings, also a stop, a fade or
+// a release, so that the log tells which file was let go.
+void Log(Runtime& rt, int kind, SoundLogEntry::Action action, int32_t number, const SoundEntry* e = nullptr) {
   SoundLogEntry line;
   line.frame = rt.soundLog.frame;
   line.kind = kind;
   line.action = action;
   line.number = number;
-  if (e && e->exists) {
+  const SoundEntry read = e ? SoundEntry{} : ReadEntry(rt, kind, number);
+  if (!e) e = &read;
+  if (e->exists) {
     line.file = e->file;
     line.volume = e->PlayVolume();
     line.pitch = e->PlayPitch();
@@ -86,7 +90,7 @@ void ReleaseHandle(Runtime& rt, int handle) {
     auto& table = rt.sound.tables[kind];
     for (auto it = table.begin(); it != table.end();) {
       if (it->second == handle) {
-        Log(rt, kind, SoundLogEntry::Release, it->first, nullptr);
+        Log(rt, kind, SoundLogEntry::Release, it->first);
         it = table.erase(it);
       } else {
         ++it;
@@ -168,7 +172,7 @@ void ChannelControl(Runtime& rt, int kind, int32_t number, int32_t fade, int32_t
   int handle = number == -1 ? 0 : Load(rt, kind, number, e);
   ch.previousHandle = ch.currentHandle;
   if (handle <= 0) {
-    if (current != -1) Log(rt, kind, StopAction(fade), current, nullptr);
+    if (current != -1) Log(rt, kind, StopAction(fade), current);
     current = -1;
     ch.previousVolume = ch.volume;
     ch.volume = 0;
@@ -202,7 +206,7 @@ void MusicPlayerControl(Runtime& rt, int32_t number, int32_t fade) {
   if (number == current) return;
   SoundEntry e = ReadEntry(rt, kSoundMusic, number);
   if (number == -1 || e.file.empty()) {
-    if (current != -1) Log(rt, kSoundMusic, StopAction(fade), current, nullptr);
+    if (current != -1) Log(rt, kSoundMusic, StopAction(fade), current);
     current = number;
     ch.previousVolume = ch.volume;
     ch.volume = 0;
@@ -283,7 +287,7 @@ void StopAllEffects(Runtime& rt) {
   for (const auto& [number, handle] : rt.sound.tables[kSoundEffect])
     if (handle > 0) rt.mixer.Stop(handle);
   rt.sound.effects.clear();
-  Log(rt, kSoundEffect, SoundLogEntry::Stop, -1, nullptr);
+  Log(rt, kSoundEffect, SoundLogEntry::Stop, -1);
 }
 
 void UpdateEffects(Runtime& rt) {
