@@ -74,5 +74,8 @@ void EraseEvent(Runtime& rt, Character& c, int32_t fade);
 
 /// A fresh player for a new game (graphic and settings from Game.dat).
 Character MakePlayer(Runtime& rt);
+/// A fresh player and fresh party members, all with the settings of Game.dat
+/// (eight-direction graphics, walking patterns, step size).
+void ResetPlayerAndParty(Runtime& rt);
 
 }  // namespace lantern

@@ -88,6 +88,14 @@ Character MakePlayer(Runtime& rt) {
   return c;
 }
 
+void ResetPlayerAndParty(Runtime& rt) {
+  rt.player = MakePlayer(rt);
+  for (Character& m : rt.map.party.members) {
+    m = Character{};
+    ApplyGameSettings(rt, m);
+  }
+}
+
 Character CreateEventCharacter(Runtime& rt, const MapEvent& event, int32_t eventIndex) {
   Character c;
   ApplyGameSettings(rt, c);

@@ -362,7 +362,7 @@ void RestoreGame(Runtime& rt, const SaveFile& save) {
   // start map, as a new game does.
   if (save.map.mapNumber >= 0) RestoreMap(rt, save.map);
 
-  rt.player = MakePlayer(rt);
+  ResetPlayerAndParty(rt);
   CharacterFromSave(rt, save.party.player, rt.player);
   Party& party = map.party;
   for (size_t i = 0; i < party.members.size() && i < save.party.followers.size(); ++i)

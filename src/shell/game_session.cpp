@@ -105,7 +105,7 @@ std::optional<int> BeginGameCycle(Runtime& rt, bool firstCycle) {
   SetFrameSkipLevel(rt.engine, rt.launchSettings.frameSkip);
   rt.frame.runState = 1;
   rt.map = MapState{};
-  rt.player = MakePlayer(rt);
+  ResetPlayerAndParty(rt);
   ReadStartPosition(rt);
   ResetDatabase(rt.databases, rt.databases.changeable);
   LoadResult r = LoadDatabase(rt.databases, rt.databases.changeable, kChangeableDatabaseStem, rt.files, *rt.reporter);

@@ -251,6 +251,22 @@ TEST_F(World, PartyMembersFollowAtTheSpacing) {
   EXPECT_EQ(rt.map.party.members[4].cellX, 14);
 }
 
+TEST_F(World, PartyMembersTakeTheGameSettingsLikeThePlayer) {
+  settings = {{kSettingEightDirGraphics, 8}, {kSettingWalkPatterns, 5}, {kSettingMoveUnit, 1}};
+  Enter(Blank(30, 15), 5, 5);
+  for (const Character& m : rt.map.party.members) {
+    EXPECT_TRUE(m.eightDirectionGraphics);
+    EXPECT_EQ(m.basePattern, 2);
+    EXPECT_EQ(m.pattern, 2);
+    EXPECT_EQ(m.stepSize, 2);
+  }
+  rt.map.party.members[0].graphic = "m.png";
+  for (int step = 0; step < 3; ++step) Frames(8, 6);
+  Frames(8);
+  EXPECT_EQ(rt.player.cellX, 16);
+  EXPECT_EQ(rt.map.party.members[0].cellX, 12) << "two steps behind, each a whole tile";
+}
+
 // ---- camera effects ------------------------------------------------------------
 
 TEST_F(World, ScrollStepsAndBounds) {

@@ -69,7 +69,7 @@ struct MapWorld {
     ASSERT_FALSE(LoadGameData(rt));
     ASSERT_FALSE(BeginGameCycle(rt, true));
     for (auto [index, value] : settings) rt.gameInfo.settingBytes[static_cast<size_t>(index)] = value;
-    rt.player = MakePlayer(rt);
+    ResetPlayerAndParty(rt);
     ChangeMap(rt);
   }
   // One frame of the scene loop's logic with a held direction and the
