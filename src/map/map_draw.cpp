@@ -30,22 +30,29 @@ void LoadTileImages(Runtime& rt, TileDrawRecord& rec) {
   const int32_t t = rt.tileSize;
   LoadGraphic(rt, rec.baseName, t, t, kCellPixels);
   rec.baseEntry = rt.graphicCache.Entry(rec.baseName);
+  const GraphicSize baseCell = rt.renderer.SizeOf(rt.graphicCache.Handle(rec.baseEntry, 1));
+  rec.baseCellWidth = baseCell.width;
+  rec.baseCellHeight = baseCell.height;
   for (size_t k = 0; k < rec.autotileNames.size(); ++k) {
     const std::string& name = rec.autotileNames[k];
     LoadGraphic(rt, name, t / 2, t / 2, kCellPixels);
     const int32_t entry = rt.graphicCache.Entry(name);
     rec.autotileEntries[k] = entry;
     rec.autotileFrames[k] = entry < 0 ? 0 : rt.renderer.SizeOf(rt.graphicCache.Handle(entry, 0)).width / t;
+    const GraphicSize quarter = rt.renderer.SizeOf(rt.graphicCache.Handle(entry, 1));
+    rec.quarterWidth[k] = quarter.width;
+    rec.quarterHeight[k] = quarter.height;
     // Missing, or narrower than a tile: no frame to show, so never drawn.
     rec.autotilePresent[k] = !name.empty() && entry >= 0 && rec.autotileFrames[k] >= 1;
   }
 }
 
-// Draws `handle` (a cell of `size` pixels square) at (x, y), at the draw scale.
-inline void DrawCell(Renderer& r, int handle, int x, int y, int size, int scale) {
+// Draws `handle`, a cell of w × h pixels, whole with its top-left corner at
+// (x, y), at the draw scale.
+inline void DrawCell(Renderer& r, int handle, int x, int y, int w, int h, int scale) {
   if (handle < 0) return;
-  if (scale == 1) r.DrawRect(x, y, 0, 0, size, size, handle, true);
-  else r.DrawStretched(x * scale, y * scale, (x + size) * scale, (y + size) * scale, handle, true);
+  if (scale == 1) r.DrawRect(x, y, 0, 0, w, h, handle, true);
+  else r.DrawStretched(x * scale, y * scale, (x + w) * scale, (y + h) * scale, handle, true);
 }
 
 // The cells of autotile number n's four quarters in frame f: each digit picks
@@ -66,23 +73,26 @@ void DrawAutotile(Runtime& rt, TileDrawRecord& rec, size_t image, int32_t f, int
   const int32_t t = rt.tileSize, scale = rt.drawScale;
   const uint64_t key = (uint64_t{image} << 56) | (uint64_t{static_cast<uint32_t>(f)} << 20) |
                        static_cast<uint32_t>(n % kAutotileBase);
+  const int32_t qw = rec.quarterWidth[image], qh = rec.quarterHeight[image];
+  // Quarters larger than T/2 overlap one another, drawn in turn: not composed.
+  const bool composable = qw == t / 2 && qh == t / 2;
   auto it = rec.composed.graphics.find(key);
   int handle = -1;
   if (it != rec.composed.graphics.end()) {
     handle = it->second;
-  } else if (rec.composed.graphics.size() < kMaxComposedAutotiles) {
+  } else if (composable && rec.composed.graphics.size() < kMaxComposedAutotiles) {
     const auto quarters = AutotileQuarters(rt.graphicCache, rec.autotileEntries[image], rec.autotileFrames[image], f,
                                            n, t / 2);
     handle = rt.renderer.ComposeGraphic(t, t, quarters);
     rec.composed.graphics.emplace(key, handle);
   }
   if (handle >= 0) {
-    DrawCell(rt.renderer, handle, x, y, t, scale);
+    DrawCell(rt.renderer, handle, x, y, t, t, scale);
     return;
   }
   for (const GraphicPiece& q : AutotileQuarters(rt.graphicCache, rec.autotileEntries[image],
                                                 rec.autotileFrames[image], f, n, t / 2))
-    DrawCell(rt.renderer, q.handle, x + q.x, y + q.y, t / 2, scale);
+    DrawCell(rt.renderer, q.handle, x + q.x, y + q.y, qw, qh, scale);
 }
 
 void ReportBadTile(Runtime& rt, int32_t n, int layer, int32_t x, int32_t y) {
@@ -149,7 +159,8 @@ bool DrawTiles(Runtime& rt, int pass, int32_t row) {
           return false;
         }
         if (n < kAutotileBase) {
-          if (classOf(n + 8) == pass) DrawCell(r, cache.Handle(rec.baseEntry, n + 1), x, y, t, scale);
+          if (classOf(n + 8) == pass)
+            DrawCell(r, cache.Handle(rec.baseEntry, n + 1), x, y, rec.baseCellWidth, rec.baseCellHeight, scale);
           continue;
         }
         const int32_t k = n / kAutotileBase;

@@ -41,6 +41,10 @@ struct TileDrawRecord {
   std::array<int32_t, 7> autotileEntries{-1, -1, -1, -1, -1, -1, -1};
   std::array<int32_t, 7> autotileFrames{};  // animation frames (image width ÷ T)
   std::array<bool, 7> autotilePresent{};    // loaded with at least one frame
+  // Cell sizes in pixels: T and T/2 unless an image's size is not a multiple
+  // of them, when its cells come out larger and are drawn whole all the same.
+  int32_t baseCellWidth = 0, baseCellHeight = 0;
+  std::array<int32_t, 7> quarterWidth{}, quarterHeight{};
   std::vector<uint8_t> drawClass;           // per tile index
   int32_t cameraX = 0, cameraY = 0;         // pixels, shake subtracted
   int32_t tick = 0;                         // animation tick

@@ -216,6 +216,39 @@ TEST_P(DrawTest, SeeThroughAutotilesKeepTheLayersBelowAcrossThousandsOfVariants)
   EXPECT_EQ(rt.renderer.GraphicCount(), 0);
 }
 
+TEST_P(DrawTest, CellsLargerThanATileAreDrawnWholeAtTheirOwnSize) {
+  // 8 cells across in 8T + 8 pixels and 2 down in 2T + 3: cells of T + 1 by
+  // T + 1. Autotile: one frame in T + 2 by 5T + 10 pixels: quarters of
+  // T/2 + 1 by (5T + 10) / down.
+  const int big = t + 1;
+  Surface base(8 * t + 8, 2 * t + 3, 0);
+  for (int k = 1; k <= 16; ++k) {
+    Pattern p = BaseCell(k, big);
+    for (int y = 0; y < big; ++y)
+      for (int x = 0; x < big; ++x) base.At((k - 1) % 8 * big + x, (k - 1) / 8 * big + y) = p(x, y);
+  }
+  Put("base.png", base);
+  const int qw = t / 2 + 1, down = (5 * t + 10) / (t / 2), qh = (5 * t + 10) / down;
+  Surface a(t + 2, 5 * t + 10, 0);
+  for (int qr = 0; qr < down; ++qr)
+    for (int qc = 0; qc < 2; ++qc)
+      for (int y = 0; y < qh; ++y)
+        for (int x = 0; x < qw; ++x) a.At(qc * qw + x, qr * qh + y) = Quarter(0, qc, qr)(x, y);
+  Put("auto0.png", a);
+  SetTile(0, 1, 1, 2);   // a ring: its clear middle shows what lies below
+  SetTile(0, 2, 1, 10);  // drawn after tile (1, 1): covers its extra column
+  SetTile(1, 4, 3, 201234);
+  Painter p(s);
+  p.Paint(BaseCell(3, big), big, big, t, t);
+  p.Paint(BaseCell(11, big), big, big, 2 * t, t);
+  const int digits[4] = {1, 2, 3, 4};
+  for (int corner = 0; corner < 4; ++corner) {
+    const int qx = corner % 2, qy = corner / 2;
+    p.Paint(Quarter(0, qx, 2 * digits[corner] + qy), qw, qh, 4 * t + qx * t / 2, 3 * t + qy * t / 2);
+  }
+  EXPECT_TRUE(SameFrame(Draw(), p.Frame(), Name("large-cells")));
+}
+
 TEST_P(DrawTest, MissingOrNarrowAutotilesDrawNothingAndNeverDivideByZero) {
   Put("narrow.png", Surface(t / 2, 5 * t, PackRgb(255, 0, 0)));
   rt.map.autotileImages = {"gone.png", "narrow.png", "", "", "", "", ""};
