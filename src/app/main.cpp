@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
   RuntimeReporter reporter(rt->kit);
   rt->reporter = &reporter;
   LogFile testPlayLog;  // Log.txt, written in test play only
-  if (cl.testPlay && testPlayLog.Open(rt->files.Root() / "Log.txt")) {
+  // Headless runs stamp the log with their virtual clock.
+  if (cl.testPlay && testPlayLog.Open(rt->files.Root() / "Log.txt", useHeadless ? rt->kit.clock : nullptr)) {
     testPlayLog.Write(std::string("lantern ") + VersionText() + ": test play of " + rt->files.Root().string());
     reporter.SetLog(&testPlayLog);
     rt->download.log = &testPlayLog;

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <string>
 
+#include "platform/kit.h"
+
 namespace lantern {
 namespace {
 
@@ -18,13 +20,21 @@ uint64_t SteadyMs() {
 
 LogFile::~LogFile() { Close(); }
 
-bool LogFile::Open(const std::filesystem::path& path) {
+uint64_t LogFile::NowMs() const { return clock_ ? clock_->Millis() : SteadyMs(); }
+
+// The kit's clock wraps like a 32-bit timer.
+uint64_t LogFile::Elapsed() const {
+  return clock_ ? static_cast<uint32_t>(clock_->Millis() - static_cast<uint32_t>(startMs_)) : SteadyMs() - startMs_;
+}
+
+bool LogFile::Open(const std::filesystem::path& path, Clock* clock) {
   Close();
+  clock_ = clock;
   // A link left under the log's name must not carry the writes elsewhere.
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
   file_ = fd < 0 ? nullptr : ::fdopen(fd, "wb");
   if (fd >= 0 && !file_) ::close(fd);
-  startMs_ = SteadyMs();
+  startMs_ = NowMs();
   return file_ != nullptr;
 }
 
@@ -36,7 +46,7 @@ void LogFile::Write(std::string_view utf8) {
     if (c == '\n') line += "\\n";
     else if (c != '\r') line += c;
   }
-  std::fprintf(file_, "%8llums: %s\n", static_cast<unsigned long long>(SteadyMs() - startMs_), line.c_str());
+  std::fprintf(file_, "%8llums: %s\n", static_cast<unsigned long long>(Elapsed()), line.c_str());
   std::fflush(file_);
 }
 

@@ -8,6 +8,7 @@
 
 #include "data/data_fixtures.h"
 #include "support/game_folder.h"
+#include "platform/log_file.h"
 #include "platform/text.h"
 #include "runtime/runtime.h"
 #include "variables/variable_access.h"
@@ -176,6 +177,27 @@ TEST(TestPlayLog, WrittenInTestPlayOnly) {
     EXPECT_NE(text.find("notice: "), std::string::npos) << text;
     EXPECT_NE(text.find("end of the run after 3 frames, exit status 0"), std::string::npos);
   }
+}
+
+// Headless runs stamp their log with the virtual clock, so identical runs
+// write identical logs; the kit's clock may wrap.
+TEST(TestPlayLog, StampsComeFromTheGivenClock) {
+  struct Fixed : Clock {
+    uint32_t now = 0xFFFFFF00u;
+    uint32_t Millis() override { return now; }
+    void Wait(int) override {}
+  } clock;
+  TempGame game;
+  {
+    LogFile log;
+    ASSERT_TRUE(log.Open(game.Root() / "Log.txt", &clock));
+    log.Write("start");
+    clock.now += 1500;
+    log.Write("later");
+  }
+  auto log = ReadWholeFile(game.Root() / "Log.txt");
+  ASSERT_TRUE(log.has_value());
+  EXPECT_EQ(std::string(log->begin(), log->end()), "       0ms: start\n    1500ms: later\n");
 }
 
 }  // namespace
