@@ -41,6 +41,11 @@ class Reader {
   // Text up to its first zero byte from `length` stored bytes.
   void Bytes(size_t length, std::string& out) {
     auto bytes = in.Take(length);
+    // An empty or refused read has no bytes to scan (and may have no pointer).
+    if (bytes.empty()) {
+      out.clear();
+      return;
+    }
     const char* p = reinterpret_cast<const char*>(bytes.data());
     out.assign(p, strnlen(p, bytes.size()));
   }

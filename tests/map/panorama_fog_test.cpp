@@ -142,13 +142,14 @@ TEST_P(LayerTest, ExtremeSettingsNeverOverflowOrDivideByZero) {
   rt.engine.fogImage = 2;
   Draw();  // loads both (speeds and divisors from the database)
   const int32_t extremes[] = {INT32_MIN, -1, 0, 1, INT32_MAX};
+  auto opposite = [](int32_t v) { return v == INT32_MIN ? INT32_MAX : -v; };
   for (int32_t speed : extremes)
     for (int32_t divisor : extremes) {
       rt.engine.panoramaSpeedX = rt.engine.fogSpeedY = speed;
-      rt.engine.panoramaSpeedY = rt.engine.fogSpeedX = -speed;
+      rt.engine.panoramaSpeedY = rt.engine.fogSpeedX = opposite(speed);
       rt.engine.panoramaDivisor = rt.engine.fogDivisor = divisor;
       rt.map.cameraX = speed;
-      rt.map.cameraY = -speed;
+      rt.map.cameraY = opposite(speed);
       for (int i = 0; i < 3; ++i) Draw();
       for (const ImageLayer* l : {&rt.mapDraw.panorama, &rt.mapDraw.fog}) {
         EXPECT_GE(l->offsetX, 0);
