@@ -76,7 +76,7 @@ void DrawAutotile(Runtime& rt, TileDrawRecord& rec, size_t image, int32_t f, int
   const int32_t qw = rec.quarterWidth[image], qh = rec.quarterHeight[image];
   // Quarters larger than T/2 overlap one another, drawn in turn: not composed.
   const bool composable = qw == t / 2 && qh == t / 2;
-  auto it = rec.composed.graphics.find(key);
+  auto it = composable ? rec.composed.graphics.find(key) : rec.composed.graphics.end();
   int handle = -1;
   if (it != rec.composed.graphics.end()) {
     handle = it->second;
