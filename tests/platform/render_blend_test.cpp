@@ -72,6 +72,10 @@ TEST(RenderBlend, VectorKernelMatchesScalarReference) {
   for (int i = 16; i < 24; ++i) src[i] |= 0xFF000000u;
   src[20] = 0xFFFE00FFu;
   for (int i = 24; i < 32; ++i) src[i] = (i % 2) ? 0xFFFE00FFu : (src[i] & 0x00FFFFFFu);
+  // Clear and solid pixels mixed in one group, and such a group with one
+  // translucent pixel (which must still be blended).
+  for (int i = 32; i < 64; ++i) src[i] = (i % 3) ? (src[i] | 0xFF000000u) : (src[i] & 0x00FFFFFFu);
+  src[60] = (src[60] & 0x00FFFFFFu) | 0x7F000000u;
   coverage[6] = 0;
   coverage[7] = 255;
   ExpectKernelsMatchScalar(src, dst, coverage, {0, 1, 128, 255}, {200, 0, 255});

@@ -137,6 +137,43 @@ TEST_F(RenderDraw, StretchingAndMirroring) {
   EXPECT_EQ(Block(r.Screen(), 0, 5, 3, 1), (std::vector<uint32_t>{ramp[1], ramp[3], ramp[5]}));
 }
 
+// Stretched draws against pixel-by-pixel draws of the source pixel under each
+// destination centre: doubled (the common case at draw scale 2, also starting
+// on a pixel's second half at the left edge), odd factors, shrinking and
+// mirrored, with and without transparency.
+TEST_F(RenderDraw, StretchedDrawsTakeThePixelUnderEachCentre) {
+  std::vector<uint32_t> pixels;
+  for (int i = 0; i < 7 * 5; ++i) {
+    const uint32_t alpha = i % 5 == 0 ? 0 : i % 7 == 3 ? 0x80 : 0xFF;
+    pixels.push_back(alpha << 24 | static_cast<uint32_t>(i * 0x051F3B));
+  }
+  const int src = r.CreateGraphic(Image(7, 5, pixels));
+  struct Case {
+    int x1, y1, x2, y2;
+  };
+  const Case cases[] = {{0, 0, 14, 10}, {-3, -1, 11, 9}, {633, 475, 647, 485}, {5, 5, 26, 20},
+                        {2, 3, 6, 5},   {20, 2, 6, 12},  {4, 30, 18, 20},     {1, 1, 8, 6}};
+  for (const Case& c : cases) {
+    for (bool transparent : {false, true}) {
+      Renderer expected;
+      r.Clear();
+      r.DrawBox(0, 0, 640, 480, PackRgb(9, 99, 199), true);
+      expected.DrawBox(0, 0, 640, 480, PackRgb(9, 99, 199), true);
+      const int copy = expected.CreateGraphic(Image(7, 5, pixels));
+      r.DrawStretched(c.x1, c.y1, c.x2, c.y2, src, transparent);
+      const int w = std::abs(c.x2 - c.x1), h = std::abs(c.y2 - c.y1);
+      for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+          const int u = (2 * i + 1) * 7 / (2 * w), v = (2 * j + 1) * 5 / (2 * h);
+          expected.DrawRect(std::min(c.x1, c.x2) + i, std::min(c.y1, c.y2) + j, c.x2 < c.x1 ? 6 - u : u,
+                            c.y2 < c.y1 ? 4 - v : v, 1, 1, copy, transparent);
+        }
+      ASSERT_EQ(r.Screen().pixels, expected.Screen().pixels)
+          << c.x1 << "," << c.y1 << " to " << c.x2 << "," << c.y2 << " transparent " << transparent;
+    }
+  }
+}
+
 TEST_F(RenderDraw, RotationAndScaleAboutTheCentre) {
   const uint32_t a = PackRgb(1, 0, 0), b = PackRgb(2, 0, 0), c = PackRgb(3, 0, 0), d = PackRgb(4, 0, 0);
   const int src = r.CreateGraphic(Image(2, 2, {a, b, c, d}));

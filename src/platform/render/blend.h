@@ -14,8 +14,11 @@ namespace lantern::render_detail {
 constexpr uint32_t Div255(uint32_t x) { return ((x + 128) * 257) >> 16; }
 
 struct RowBlend;
-// A vector kernel: blends a row of n pixels (a multiple of its group size).
-using RowKernel = void (*)(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, const uint8_t* coverage);
+// A vector kernel: blends `rows` rows of n pixels (a multiple of its group
+// size), each the given stride (in pixels) below the last. Coverage, when
+// given, is one row's, and comes only with rows == 1.
+using RowKernel = void (*)(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n,
+                           int rows, const RowBlend& blend, const uint8_t* coverage);
 
 struct RowBlend {
   BlendMode mode = BlendMode::None;
@@ -37,12 +40,20 @@ void PrepareKernels(RowBlend& blend, bool coverage);
 // pixel) scales each pixel's opacity further. Written pixels get alpha 255.
 void BlendRow(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, const uint8_t* coverage);
 
+// BlendRow over `rows` rows, each the given stride (in pixels) below the
+// last: one call for a whole tile or sprite cell, so that the kernels' set-up
+// is paid once per draw rather than once per row.
+void BlendRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n, int rows,
+               const RowBlend& blend);
+
 // The reference arithmetic, pixel by pixel.
 void BlendRowScalar(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, const uint8_t* coverage);
 
-// The vector kernels; handle all n pixels and return n (0 when the processor
-// lacks the instructions).
-int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& blend, const uint8_t* coverage);
+// The vector kernels over a rectangle (coverage only with rows == 1); handle
+// all n pixels of every row and return n (0 when the processor lacks the
+// instructions).
+int BlendRectVector(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n, int rows,
+                    const RowBlend& blend, const uint8_t* coverage);
 
 // Gathers n pixels along a fixed-point line for rotated drawing:
 // out[k] = base[(v_k >> frac) · stride + (u_k >> frac)] with u_k = u + k·du,

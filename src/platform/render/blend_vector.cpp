@@ -72,7 +72,8 @@ LANTERN_AVX2 inline V Over(V s, V d, V alpha) {
 }
 
 template <BlendMode kMode, bool kPerPixel, bool kBright, bool kCoverage>
-LANTERN_AVX2 void Kernel(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
+LANTERN_AVX2 void Kernel(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n, int rows,
+                         const RowBlend& b, const uint8_t* coverage) {
   const V opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const V rgbMask = _mm256_set1_epi32(0x00FFFFFF);
   const V key = _mm256_set1_epi32(static_cast<int>(kColourKey));
@@ -80,51 +81,58 @@ LANTERN_AVX2 void Kernel(uint32_t* dst, const uint32_t* src, int n, const RowBle
   const V param = _mm256_set1_epi32(kMode == BlendMode::None ? 255 : b.param);
   const V brightEven = _mm256_set1_epi32((b.bright[0] << 16) | b.bright[2]);  // red, blue
   const V brightOdd = _mm256_set1_epi32((255 << 16) | b.bright[1]);           // alpha, green
-  for (int i = 0; i + 8 <= n; i += 8) {
-    V s = _mm256_loadu_si256(reinterpret_cast<const V*>(src + i));
-    const V d = _mm256_loadu_si256(reinterpret_cast<const V*>(dst + i));
-    if constexpr (kPerPixel) {
-      const V keyed = _mm256_cmpeq_epi32(_mm256_and_si256(s, rgbMask), key);
-      s = _mm256_andnot_si256(_mm256_and_si256(keyed, opaque), s);
-      // Sprites are mostly wholly clear or wholly solid: such groups skip the
-      // arithmetic (whose result they would equal).
-      if (_mm256_testz_si256(s, opaque)) {
-        _mm256_storeu_si256(reinterpret_cast<V*>(dst + i), _mm256_or_si256(d, opaque));
-        continue;
-      }
-      if constexpr (kMode == BlendMode::None && !kBright && !kCoverage) {
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque)) == -1) {
-          _mm256_storeu_si256(reinterpret_cast<V*>(dst + i), s);
+  for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+    for (int i = 0; i + 8 <= n; i += 8) {
+      V s = _mm256_loadu_si256(reinterpret_cast<const V*>(src + i));
+      const V d = _mm256_loadu_si256(reinterpret_cast<const V*>(dst + i));
+      if constexpr (kPerPixel) {
+        const V keyed = _mm256_cmpeq_epi32(_mm256_and_si256(s, rgbMask), key);
+        s = _mm256_andnot_si256(_mm256_and_si256(keyed, opaque), s);
+        // Sprites are mostly wholly clear or wholly solid: such groups skip the
+        // arithmetic (whose result they would equal).
+        if (_mm256_testz_si256(s, opaque)) {
+          _mm256_storeu_si256(reinterpret_cast<V*>(dst + i), _mm256_or_si256(d, opaque));
           continue;
         }
+        if constexpr (kMode == BlendMode::None && !kBright && !kCoverage) {
+          // Colour-keyed images have only clear and solid pixels: a group of
+          // both picks each pixel from the source or the target.
+          const V alpha = _mm256_and_si256(s, opaque);
+          const V solid = _mm256_cmpeq_epi32(alpha, opaque);
+          const V clear = _mm256_cmpeq_epi32(alpha, _mm256_setzero_si256());
+          if (_mm256_movemask_epi8(_mm256_or_si256(solid, clear)) == -1) {
+            _mm256_storeu_si256(reinterpret_cast<V*>(dst + i), _mm256_blendv_epi8(_mm256_or_si256(d, opaque), s, solid));
+            continue;
+          }
+        }
       }
+      // The opacity of each pixel, 0–255 in its 32-bit lane.
+      V a = full;
+      if constexpr (kPerPixel) a = _mm256_srli_epi32(s, 24);
+      if constexpr (kCoverage) {
+        const V c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i)));
+        a = Div255V(_mm256_mullo_epi16(a, c));
+      }
+      if constexpr (kMode != BlendMode::None) {
+        if constexpr (kPerPixel || kCoverage) a = Div255V(_mm256_mullo_epi16(a, param));
+        else a = param;  // Div255(255 · p) = p
+      }
+      if constexpr (kBright) s = ScaleBytes(s, brightEven, brightOdd);
+      V out;
+      if constexpr (kMode == BlendMode::Add || kMode == BlendMode::Subtract) {
+        const V a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        const V t = ScaleBytes(s, a2, a2);
+        out = kMode == BlendMode::Add ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
+      } else if constexpr (kMode == BlendMode::Multiply) {
+        const V lowBytes = _mm256_set1_epi16(0x00FF);
+        out = Over(ScaleBytes(s, _mm256_and_si256(d, lowBytes), _mm256_srli_epi16(d, 8)), d, a);
+      } else if constexpr (kMode == BlendMode::None && !kPerPixel && !kCoverage) {
+        out = s;  // opacity 255 throughout
+      } else {
+        out = Over(s, d, a);
+      }
+      _mm256_storeu_si256(reinterpret_cast<V*>(dst + i), _mm256_or_si256(out, opaque));
     }
-    // The opacity of each pixel, 0–255 in its 32-bit lane.
-    V a = full;
-    if constexpr (kPerPixel) a = _mm256_srli_epi32(s, 24);
-    if constexpr (kCoverage) {
-      const V c = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(coverage + i)));
-      a = Div255V(_mm256_mullo_epi16(a, c));
-    }
-    if constexpr (kMode != BlendMode::None) {
-      if constexpr (kPerPixel || kCoverage) a = Div255V(_mm256_mullo_epi16(a, param));
-      else a = param;  // Div255(255 · p) = p
-    }
-    if constexpr (kBright) s = ScaleBytes(s, brightEven, brightOdd);
-    V out;
-    if constexpr (kMode == BlendMode::Add || kMode == BlendMode::Subtract) {
-      const V a2 = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
-      const V t = ScaleBytes(s, a2, a2);
-      out = kMode == BlendMode::Add ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
-    } else if constexpr (kMode == BlendMode::Multiply) {
-      const V lowBytes = _mm256_set1_epi16(0x00FF);
-      out = Over(ScaleBytes(s, _mm256_and_si256(d, lowBytes), _mm256_srli_epi16(d, 8)), d, a);
-    } else if constexpr (kMode == BlendMode::None && !kPerPixel && !kCoverage) {
-      out = s;  // opacity 255 throughout
-    } else {
-      out = Over(s, d, a);
-    }
-    _mm256_storeu_si256(reinterpret_cast<V*>(dst + i), _mm256_or_si256(out, opaque));
   }
 }
 
@@ -198,7 +206,8 @@ LANTERN_AVX512 inline W OverW(W s, W d, W alpha, const Consts512& k) {
 }
 
 template <BlendMode kMode, bool kPerPixel, bool kBright, bool kCoverage>
-LANTERN_AVX512 void Kernel512(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
+LANTERN_AVX512 void Kernel512(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n,
+                              int rows, const RowBlend& b, const uint8_t* coverage) {
   const Consts512 k = MakeConsts512();
   const W opaque = _mm512_set1_epi32(static_cast<int>(0xFF000000u));
   const W rgbMask = _mm512_set1_epi32(0x00FFFFFF);
@@ -207,47 +216,51 @@ LANTERN_AVX512 void Kernel512(uint32_t* dst, const uint32_t* src, int n, const R
   const W param = _mm512_set1_epi32(kMode == BlendMode::None ? 255 : b.param);
   const W brightEven = _mm512_set1_epi32((b.bright[0] << 16) | b.bright[2]);
   const W brightOdd = _mm512_set1_epi32((255 << 16) | b.bright[1]);
-  for (int i = 0; i + 16 <= n; i += 16) {
-    W s = _mm512_loadu_si512(src + i);
-    const W d = _mm512_loadu_si512(dst + i);
-    if constexpr (kPerPixel) {
-      const __mmask16 keyed = _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, rgbMask), key);
-      s = _mm512_mask_and_epi32(s, keyed, s, rgbMask);
-      if (_mm512_test_epi32_mask(s, opaque) == 0) {
-        _mm512_storeu_si512(dst + i, _mm512_or_si512(d, opaque));
-        continue;
-      }
-      if constexpr (kMode == BlendMode::None && !kBright && !kCoverage) {
-        if (_mm512_cmpge_epu32_mask(s, opaque) == 0xFFFF) {
-          _mm512_storeu_si512(dst + i, s);
+  for (int r = 0; r < rows; ++r, dst += dstStride, src += srcStride) {
+    for (int i = 0; i + 16 <= n; i += 16) {
+      W s = _mm512_loadu_si512(src + i);
+      const W d = _mm512_loadu_si512(dst + i);
+      if constexpr (kPerPixel) {
+        const __mmask16 keyed = _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, rgbMask), key);
+        s = _mm512_mask_and_epi32(s, keyed, s, rgbMask);
+        if (_mm512_test_epi32_mask(s, opaque) == 0) {
+          _mm512_storeu_si512(dst + i, _mm512_or_si512(d, opaque));
           continue;
         }
+        if constexpr (kMode == BlendMode::None && !kBright && !kCoverage) {
+          const __mmask16 solid = _mm512_cmpge_epu32_mask(s, opaque);
+          const __mmask16 clear = _mm512_testn_epi32_mask(s, opaque);
+          if ((solid | clear) == 0xFFFF) {
+            _mm512_storeu_si512(dst + i, _mm512_mask_blend_epi32(solid, _mm512_or_si512(d, opaque), s));
+            continue;
+          }
+        }
       }
+      W a = full;
+      if constexpr (kPerPixel) a = _mm512_maskz_srli_epi32(kAll, s, 24);
+      if constexpr (kCoverage) {
+        const W c = _mm512_maskz_cvtepu8_epi32(kAll, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i)));
+        a = Div255W(_mm512_mullo_epi16(a, c), k);
+      }
+      if constexpr (kMode != BlendMode::None) {
+        if constexpr (kPerPixel || kCoverage) a = Div255W(_mm512_mullo_epi16(a, param), k);
+        else a = param;
+      }
+      if constexpr (kBright) s = ScaleBytesW(s, brightEven, brightOdd, k);
+      W out;
+      if constexpr (kMode == BlendMode::Add || kMode == BlendMode::Subtract) {
+        const W a2 = _mm512_or_si512(a, _mm512_maskz_slli_epi32(kAll, a, 16));
+        const W t = ScaleBytesW(s, a2, a2, k);
+        out = kMode == BlendMode::Add ? _mm512_adds_epu8(d, t) : _mm512_subs_epu8(d, t);
+      } else if constexpr (kMode == BlendMode::Multiply) {
+        out = OverW(ScaleBytesW(s, _mm512_and_si512(d, k.lowBytes), _mm512_srli_epi16(d, 8), k), d, a, k);
+      } else if constexpr (kMode == BlendMode::None && !kPerPixel && !kCoverage) {
+        out = s;
+      } else {
+        out = OverW(s, d, a, k);
+      }
+      _mm512_storeu_si512(dst + i, _mm512_or_si512(out, opaque));
     }
-    W a = full;
-    if constexpr (kPerPixel) a = _mm512_maskz_srli_epi32(kAll, s, 24);
-    if constexpr (kCoverage) {
-      const W c = _mm512_maskz_cvtepu8_epi32(kAll, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i)));
-      a = Div255W(_mm512_mullo_epi16(a, c), k);
-    }
-    if constexpr (kMode != BlendMode::None) {
-      if constexpr (kPerPixel || kCoverage) a = Div255W(_mm512_mullo_epi16(a, param), k);
-      else a = param;
-    }
-    if constexpr (kBright) s = ScaleBytesW(s, brightEven, brightOdd, k);
-    W out;
-    if constexpr (kMode == BlendMode::Add || kMode == BlendMode::Subtract) {
-      const W a2 = _mm512_or_si512(a, _mm512_maskz_slli_epi32(kAll, a, 16));
-      const W t = ScaleBytesW(s, a2, a2, k);
-      out = kMode == BlendMode::Add ? _mm512_adds_epu8(d, t) : _mm512_subs_epu8(d, t);
-    } else if constexpr (kMode == BlendMode::Multiply) {
-      out = OverW(ScaleBytesW(s, _mm512_and_si512(d, k.lowBytes), _mm512_srli_epi16(d, 8), k), d, a, k);
-    } else if constexpr (kMode == BlendMode::None && !kPerPixel && !kCoverage) {
-      out = s;
-    } else {
-      out = OverW(s, d, a, k);
-    }
-    _mm512_storeu_si512(dst + i, _mm512_or_si512(out, opaque));
   }
 }
 
@@ -317,14 +330,19 @@ void PrepareKernels(RowBlend& b, bool coverage) {
 #endif
 }
 
-int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
+int BlendRectVector(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n,
+                    int rows, const RowBlend& b, const uint8_t* coverage) {
 #ifdef LANTERN_VECTOR_BLEND
   const Processor& cpu = ThisProcessor();
   if (!cpu.avx2) return 0;
   const bool plainCopy = b.mode == BlendMode::None && !b.perPixelAlpha && !b.useBright && !coverage;
   if (plainCopy) {
-    CopyOpaque(dst, src, n);
-    for (int i = n - n % 8; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+    for (int r = 0; r < rows; ++r) {
+      uint32_t* d = dst + r * dstStride;
+      const uint32_t* s = src + r * srcStride;
+      CopyOpaque(d, s, n);
+      for (int i = n - n % 8; i < n; ++i) d[i] = s[i] | 0xFF000000u;
+    }
     return n;
   }
   RowKernel kernel = b.narrow, wide = b.wide;
@@ -335,27 +353,32 @@ int BlendRowVector(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b,
   int done = 0;
   if (wide && n >= 16) {
     done = n - n % 16;
-    wide(dst, src, done, b, coverage);
+    wide(dst, dstStride, src, srcStride, done, rows, b, coverage);
   }
   if (n - done >= 8) {
-    kernel(dst + done, src + done, 8, b, coverage ? coverage + done : nullptr);
+    kernel(dst + done, dstStride, src + done, srcStride, 8, rows, b, coverage ? coverage + done : nullptr);
     done += 8;
   }
   if (done < n) {
     // The last few pixels (sprite edges, clipped rows) go through the same
     // kernel on a padded copy: each pixel's result depends on that pixel alone.
     const size_t k = static_cast<size_t>(n - done);
-    uint32_t s8[8] = {}, d8[8] = {};
-    uint8_t c8[8] = {};
-    std::memcpy(s8, src + done, k * 4);
-    std::memcpy(d8, dst + done, k * 4);
-    if (coverage) std::memcpy(c8, coverage + done, k);
-    kernel(d8, s8, 8, b, coverage ? c8 : nullptr);
-    std::memcpy(dst + done, d8, k * 4);
-    done = n;
+    for (int r = 0; r < rows; ++r) {
+      uint32_t* d = dst + r * dstStride + done;
+      uint32_t s8[8] = {}, d8[8] = {};
+      uint8_t c8[8] = {};
+      std::memcpy(s8, src + r * srcStride + done, k * 4);
+      std::memcpy(d8, d, k * 4);
+      if (coverage) std::memcpy(c8, coverage + done, k);
+      kernel(d8, 0, s8, 0, 8, 1, b, coverage ? c8 : nullptr);
+      std::memcpy(d, d8, k * 4);
+    }
   }
-  return done;
+  return n;
 #else
+  (void)dstStride;
+  (void)srcStride;
+  (void)rows;
   return 0;
 #endif
 }

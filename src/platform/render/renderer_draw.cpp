@@ -51,11 +51,6 @@ bool Invisible(const RowBlend& b) { return b.mode != BlendMode::None && b.param 
 // Straight copies: an opaque source with no blending, brightness or coverage.
 bool PlainCopy(const RowBlend& b) { return b.mode == BlendMode::None && !b.useBright && !b.perPixelAlpha; }
 
-void EmitRow(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, bool sourceOpaque) {
-  if (PlainCopy(b) && sourceOpaque) std::memcpy(dst, src, static_cast<size_t>(n) * 4);
-  else BlendRow(dst, src, n, b, nullptr);
-}
-
 int64_t FloorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }  // b > 0
 int64_t CeilDiv(int64_t a, int64_t b) { return -FloorDiv(-a, b); }
 
@@ -79,6 +74,41 @@ void StepRange(int64_t s, int64_t d, int64_t limit, int64_t count, int64_t& lo, 
 // Nearest source index for destination index i of n spread over size m:
 // the source pixel under the destination pixel's centre.
 int Sample(int64_t i, int64_t n, int m) { return static_cast<int>(((2 * i + 1) * m) / (2 * n)); }
+
+// Sample(i, n, m) for i = i0, i0 + 1, … without a division per step.
+class Sampler {
+ public:
+  Sampler(int64_t i0, int64_t n, int m) : step_(2 * int64_t{m}), den_(2 * n) {
+    const int64_t num = (2 * i0 + 1) * m;
+    index_ = num / den_;
+    rest_ = num % den_;
+  }
+  int Index() const { return static_cast<int>(index_); }
+  void Next() {
+    rest_ += step_;
+    while (rest_ >= den_) {  // at most ⌈m / n⌉ times
+      rest_ -= den_;
+      ++index_;
+    }
+  }
+
+ private:
+  int64_t step_, den_, index_, rest_;
+};
+
+// One row of a stretched draw: out[k] = row[cols[k]]; at exactly double
+// width each source pixel fills two in turn, which needs no table.
+void GatherColumns(uint32_t* out, const uint32_t* row, const int* cols, int n, bool doubled) {
+  if (!doubled) {
+    for (int k = 0; k < n; ++k) out[k] = row[cols[k]];
+    return;
+  }
+  int k = 0;
+  const uint32_t* s = row + cols[0];
+  if (n > 0 && cols[0] == (n > 1 ? cols[1] - 1 : -1)) out[k++] = *s++;  // starts on a pixel's second half
+  for (; k + 1 < n; k += 2, ++s) out[k] = out[k + 1] = *s;
+  if (k < n) out[k] = *s;
+}
 
 constexpr int kFrac = 16;  // fixed-point fraction bits of rotated sampling
 
@@ -113,10 +143,15 @@ bool Renderer::DrawRect(int x, int y, int srcX, int srcY, int w, int h, int hand
   ch = std::min<int64_t>(ch, t.height - dy);
   const RowBlend b = st.MakeBlend(transparent, *src.image);
   if (cw <= 0 || ch <= 0 || Invisible(b)) return true;
-  const bool opaque = IsOpaque(*src.image);
-  for (int64_t r = 0; r < ch; ++r)
-    EmitRow(t.Row(static_cast<int>(dy + r)) + dx, src.Row(static_cast<int>(sy + r)) + sx, static_cast<int>(cw), b,
-            opaque);
+  uint32_t* drow = t.Row(static_cast<int>(dy)) + dx;
+  const uint32_t* srow = src.Row(static_cast<int>(sy)) + sx;
+  if (PlainCopy(b) && IsOpaque(*src.image)) {
+    for (int64_t r = 0; r < ch; ++r, drow += t.width, srow += src.stride)
+      std::memcpy(drow, srow, static_cast<size_t>(cw) * 4);
+  } else {
+    render_detail::BlendRect(drow, t.width, srow, static_cast<ptrdiff_t>(src.stride), static_cast<int>(cw),
+                             static_cast<int>(ch), b);
+  }
   target.opaque = -1;
   return true;
 }
@@ -137,21 +172,28 @@ bool Renderer::DrawStretched(int x1, int y1, int x2, int y2, int handle, bool tr
   const int n = static_cast<int>(i1 - i0);
   std::vector<int>& cols = st.columns;
   cols.resize(n);
-  for (int k = 0; k < n; ++k) {
-    const int u = Sample(i0 + k, width, src.w);
-    cols[k] = mirrorX ? src.w - 1 - u : u;
-  }
-  const bool opaque = IsOpaque(*src.image);
-  const bool direct = PlainCopy(b) && opaque;
+  Sampler across(i0, width, src.w);
+  for (int k = 0; k < n; ++k, across.Next()) cols[k] = mirrorX ? src.w - 1 - across.Index() : across.Index();
+  const bool doubled = !mirrorX && width == 2 * int64_t{src.w};
+  const bool direct = PlainCopy(b) && IsOpaque(*src.image);
   st.row.resize(n);
-  for (int64_t j = j0; j < j1; ++j) {
-    int v = Sample(j, height, src.h);
-    if (mirrorY) v = src.h - 1 - v;
-    const uint32_t* srow = src.Row(v);
+  Sampler down(j0, height, src.h);
+  for (int64_t j = j0; j < j1;) {
+    // Rows that show the same source row are gathered once.
+    const int v = down.Index();
+    int64_t end = j + 1;
+    for (down.Next(); end < j1 && down.Index() == v; down.Next()) ++end;
+    const uint32_t* srow = src.Row(mirrorY ? src.h - 1 - v : v);
     uint32_t* drow = t.Row(static_cast<int>(top + j)) + (left + i0);
-    uint32_t* out = direct ? drow : st.row.data();
-    for (int k = 0; k < n; ++k) out[k] = srow[cols[k]];
-    if (!direct) BlendRow(drow, out, n, b, nullptr);
+    const int rows = static_cast<int>(end - j);
+    if (direct) {
+      GatherColumns(drow, srow, cols.data(), n, doubled);
+      for (int r = 1; r < rows; ++r) std::memcpy(drow + r * t.width, drow, static_cast<size_t>(n) * 4);
+    } else {
+      GatherColumns(st.row.data(), srow, cols.data(), n, doubled);
+      render_detail::BlendRect(drow, t.width, st.row.data(), 0, n, rows, b);
+    }
+    j = end;
   }
   target.opaque = -1;
   return true;
