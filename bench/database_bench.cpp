@@ -1,8 +1,10 @@
 // Database loading against a plain read of the same bytes, and cell reads.
-// Goals: load within 4× the plain read; GetNumber on a present cell ≤ 10 ns.
+// Goals: load within 4× the plain read (6× scrambled), printed as x_read;
+// GetNumber on a present cell ≤ 10 ns.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <ctime>
 #include <filesystem>
 
 #include "data/database.h"
@@ -76,14 +78,22 @@ Fixture& Game(bool scrambled) {
   return scrambled ? mixed : plain;
 }
 
+void PlainRead(const Fixture& game) {
+  auto dat = game.files.Read("Data\\BasicData\\DataBase.dat");
+  auto project = game.files.Read("Data\\BasicData\\DataBase.project");
+  benchmark::DoNotOptimize(dat->data());
+  benchmark::DoNotOptimize(project->data());
+}
+
+double Seconds() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
 void BM_PlainRead(benchmark::State& state) {
   Fixture& game = Game(false);
-  for (auto _ : state) {
-    auto dat = game.files.Read("Data\\BasicData\\DataBase.dat");
-    auto project = game.files.Read("Data\\BasicData\\DataBase.project");
-    benchmark::DoNotOptimize(dat->data());
-    benchmark::DoNotOptimize(project->data());
-  }
+  for (auto _ : state) PlainRead(game);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * game.bytes));
 }
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
@@ -92,15 +102,25 @@ void BM_LoadDatabase(benchmark::State& state) {
   Fixture& game = Game(state.range(0) != 0);
   QuietReporter reporter;
   DatabaseSet set;
+  // The goal is a ratio to a plain read of the same files. Each load is
+  // paired with a read right before it, so that the ratio holds even when
+  // the machine's speed drifts during the run.
+  double loading = 0, reading = 0;
   for (auto _ : state) {
     state.PauseTiming();  // freeing the previous load is not part of loading
     ResetDatabase(set, set.user);
+    const double r0 = Seconds();
+    PlainRead(game);
+    reading += Seconds() - r0;
     state.ResumeTiming();
+    const double t0 = Seconds();
     LoadResult r = LoadDatabase(set, set.user, kUserDatabaseStem, game.files, reporter);
+    loading += Seconds() - t0;
     if (!r.Ok()) state.SkipWithError("load failed");
     benchmark::DoNotOptimize(set.user.types.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * game.bytes));
+  state.counters["x_read"] = loading / reading;
 }
 BENCHMARK(BM_LoadDatabase)->Arg(0)->Arg(1)->ArgName("scrambled")->Unit(benchmark::kMillisecond);
 

@@ -112,6 +112,41 @@ class ByteReader {
   bool failed_ = false;
 };
 
+// The length of the text in the n bytes of a stored string: the bytes before
+// the first zero, or all n. `readable` (≥ n) bytes may be read from `text`.
+// Short texts (the common case) are scanned eight bytes at a time, the last
+// word overlapping the one before or masked past n; long ones by memchr.
+inline size_t StoredTextLength(const char* text, size_t n, size_t readable) {
+  // The lowest set bit marks the first zero byte (higher ones may be false).
+  auto zeros = [](uint64_t w) { return (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull; };
+  auto word = [](const char* at) {
+    uint64_t w;
+    std::memcpy(&w, at, 8);
+    return w;
+  };
+  if (n > 64) {
+    const void* nul = std::memchr(text, 0, n);
+    return nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : n;
+  }
+  if (n < 8) {
+    if (readable < 8) {
+      size_t k = 0;
+      while (k < n && text[k] != 0) ++k;
+      return k;
+    }
+    // Bytes past n are set to 0xFF so that they never count as the zero.
+    const uint64_t z = zeros(word(text) | (~0ull << (8 * n)));
+    return z ? static_cast<size_t>(__builtin_ctzll(z)) >> 3 : n;
+  }
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8)
+    if (const uint64_t z = zeros(word(text + k))) return k + (static_cast<size_t>(__builtin_ctzll(z)) >> 3);
+  if (k < n) {  // the bytes before k hold no zero, so the first found is past them
+    if (const uint64_t z = zeros(word(text + n - 8))) return n - 8 + (static_cast<size_t>(__builtin_ctzll(z)) >> 3);
+  }
+  return n;
+}
+
 // Inline: readers of long lists of texts call it once per text.
 inline bool ByteReader::NextString(int32_t maxLength, const char*& text, size_t& size) {
   int32_t length = I32();
@@ -121,28 +156,8 @@ inline bool ByteReader::NextString(int32_t maxLength, const char*& text, size_t&
     return false;
   }
   text = reinterpret_cast<const char*>(bytes_.data() + pos_);
-  size_t n = static_cast<size_t>(length);
-  // Short texts (the common case) are scanned eight bytes at a time; long
-  // ones by memchr.
-  if (n <= 64) {
-    size_t k = 0;
-    for (; k + 8 <= n; k += 8) {
-      uint64_t w;
-      std::memcpy(&w, text + k, 8);
-      uint64_t zero = (w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull;
-      if (zero) {
-        size = k + (static_cast<size_t>(__builtin_ctzll(zero)) >> 3);
-        pos_ += n;
-        return true;
-      }
-    }
-    while (k < n && text[k] != 0) ++k;
-    size = k;
-  } else {
-    const void* nul = std::memchr(text, 0, n);
-    size = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : n;
-  }
-  pos_ += n;
+  size = StoredTextLength(text, static_cast<size_t>(length), Remaining());
+  pos_ += static_cast<size_t>(length);
   return true;
 }
 

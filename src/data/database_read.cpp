@@ -98,25 +98,61 @@ bool ReadTypeSection(ByteReader& in, TypeData& type, int32_t maxString) {
   type.entryCount = entries;
   type.numbers.resize(static_cast<size_t>(entries) * type.numberSlots);
   type.texts.clear();
+  if (entryBytes == 0) return true;  // entries without slots hold nothing to read
+  // The hot loop of loading a database: a million cells are common. The
+  // position and the text run live in locals rather than in the reader and
+  // the cells, whose fields the compiler would reload after every copy.
+  const uint8_t* const begin = in.Bytes().data();
+  const uint8_t* const end = begin + in.Size();
+  const uint8_t* p = begin + in.Position();
+  auto word = [](const uint8_t* at) {
+    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
+           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
+  };
   // Texts take at least their 4-byte length each; most are short.
   const size_t cells = static_cast<size_t>(entries) * type.textSlots;
-  type.texts.reserve(cells, std::min(in.Remaining(), 12 * cells));
-  if (entryBytes == 0) return true;  // entries without slots hold nothing to read
+  TextCells::Run run = type.texts.StartRun(cells, std::min(in.Remaining(), 12 * cells));
   int32_t* number = type.numbers.data();
   const size_t numberBytes = 4 * static_cast<size_t>(type.numberSlots);
-  for (int32_t e = 0; e < entries; ++e) {
+  bool ok = true;
+  for (int32_t e = 0; ok && e < entries; ++e) {
     // An entry's numbers lie together: one bounds check for all of them.
-    const uint8_t* p = in.Take(numberBytes).data();
-    if (in.Failed()) break;
-    for (int32_t i = 0; i < type.numberSlots; ++i, p += 4)
-      *number++ = static_cast<int32_t>(p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24));
-    std::string_view text;
-    for (int32_t i = 0; i < type.textSlots; ++i)
-      if (!in.StringView(maxString, text) || !type.texts.push_back(text)) in.Fail();
-    if (in.Failed()) break;
+    if (numberBytes > static_cast<size_t>(end - p)) {
+      ok = false;
+      break;
+    }
+    for (int32_t i = 0; i < type.numberSlots; ++i, p += 4) *number++ = static_cast<int32_t>(word(p));
+    for (int32_t i = 0; i < type.textSlots; ++i) {
+      // A stored string as ByteReader::StringView reads it.
+      if (end - p < 4) {
+        ok = false;
+        break;
+      }
+      const uint32_t length = word(p);
+      p += 4;
+      if (length > static_cast<uint32_t>(std::max(maxString, 0)) || length > static_cast<size_t>(end - p)) {
+        ok = false;
+        break;
+      }
+      const char* bytes = reinterpret_cast<const char*>(p);
+      const std::string_view text(bytes, StoredTextLength(bytes, length, static_cast<size_t>(end - p)));
+      p += length;
+      if (!run.Add(text)) {
+        run = type.texts.ContinueRun(run, text.size());
+        if (!run.Add(text)) {  // past 4 GiB of text
+          ok = false;
+          break;
+        }
+      }
+    }
   }
-  // Keep the slot storage whole so that the type stays safe to use.
-  if (in.Failed()) type.texts.resize(static_cast<size_t>(entries) * type.textSlots);
+  type.texts.EndRun(run);
+  in.Seek(static_cast<size_t>(p - begin));
+  if (!ok) {
+    in.Fail();
+    // Keep the slot storage whole so that the type stays safe to use.
+    type.texts.resize(cells);
+  }
   return in.Good();
 }
 
@@ -125,8 +161,8 @@ DatStatus ReadDatabaseDat(std::span<uint8_t> bytes, Database& db, uint8_t& proje
   DatFileInfo header;
   for (size_t i = 0; i < header.header.size() && i < bytes.size(); ++i) header.header[i] = bytes[i];
   auto seeds = header.Seeds();
-  uint8_t checksum = header.header[2];
-  ScrambleBlock(displayName, bytes, 10, bytes.size(), seeds, ChecksumMode::None, checksum, reporter);
+  // The sum of the plain block comes from the same sweep that unscrambles it.
+  const uint8_t plainSum = UnscrambleBlockSummed(bytes, 10, bytes.size(), seeds);
 
   projectLayout = kMarkerOld;
   if (bytes.size() <= 10) return DatStatus::Damaged;
@@ -151,9 +187,13 @@ DatStatus ReadDatabaseDat(std::span<uint8_t> bytes, Database& db, uint8_t& proje
   if (info) *info = header;
   if (!IsMarker(header.endMarker)) return DatStatus::BadEndMarker;
 
-  if (seeds[0] || seeds[1] || seeds[2]) {
-    if (!ScrambleBlock(displayName, bytes, 10, in.Position(), {}, ChecksumMode::Verify, checksum, reporter))
-      return DatStatus::ChecksumFailed;
+  // The checksum covers the block up to the end marker; bytes after it
+  // (rarely any) are taken back out of the sum.
+  if ((seeds[0] || seeds[1] || seeds[2]) &&
+      static_cast<uint8_t>(plainSum - ByteSum(std::span<const uint8_t>(bytes).subspan(in.Position()))) !=
+          header.header[2]) {
+    ReportDamagedBlock(displayName, reporter);
+    return DatStatus::ChecksumFailed;
   }
   return DatStatus::Ok;
 }

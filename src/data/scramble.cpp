@@ -191,45 +191,191 @@ LANTERN_AVX2 void ScramblePassesAvx2(uint8_t* bytes, size_t size, std::span<cons
     if (seeds.size() > 2) ScramblePassAvx2<7>(bytes + start, n, gens[2]);
   }
 }
+
+// The three passes at once with AVX-512, 64 bytes at a time: each group of
+// block bytes is XORed once with the sum of the three passes' keys. Stride 1
+// takes 64 generator bytes per group; strides 3 and 7 take 64 per 3 and per 7
+// groups, spread over the bytes they visit by a byte permutation (VBMI).
+#define LANTERN_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vbmi")))
+
+bool HasAvx512Vbmi() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+         __builtin_cpu_supports("avx512vbmi");
+}
+
+// Group r of a stride's cycle: byte b takes generator byte (64r + b) / stride
+// where that is a whole visit.
+template <size_t kStride>
+struct Spread64 {
+  alignas(64) uint8_t index[kStride][64];
+  uint64_t visited[kStride];
+  constexpr Spread64() : index(), visited() {
+    for (size_t r = 0; r < kStride; ++r)
+      for (size_t b = 0; b < 64; ++b) {
+        const size_t p = 64 * r + b;
+        index[r][b] = static_cast<uint8_t>(p / kStride % 64);
+        if (p % kStride == 0) visited[r] |= uint64_t{1} << b;
+      }
+  }
+};
+
+// Sixty-four consecutive generator states, sixteen per vector in order; each
+// lane jumps 64 steps at once.
+struct Generator64 {
+  __m512i lanes[4];
+
+  LANTERN_AVX512 explicit Generator64(uint32_t state) {
+    alignas(64) uint32_t steps[64];
+    for (uint32_t& s : steps) s = state = state * kMultiplier + kIncrement;
+    for (int q = 0; q < 4; ++q) lanes[q] = _mm512_load_si512(steps + 16 * q);
+  }
+
+  // The next 64 output bytes (bits 16..23 of each state), in step order.
+  LANTERN_AVX512 __m512i Next() {
+    constexpr Jump kJump = JumpOf(64);
+    constexpr __mmask16 kAll = 0xFFFF;
+    const __m512i a = _mm512_set1_epi32(static_cast<int>(kJump.a)), c = _mm512_set1_epi32(static_cast<int>(kJump.c));
+    __m128i part[4];
+    for (int q = 0; q < 4; ++q) {
+      part[q] = _mm512_maskz_cvtepi32_epi8(kAll, _mm512_maskz_srli_epi32(kAll, lanes[q], 16));
+      lanes[q] = _mm512_add_epi32(_mm512_mullo_epi32(lanes[q], a), c);
+    }
+    __m512i out = _mm512_setzero_si512();
+    out = _mm512_maskz_inserti32x4(kAll, out, part[0], 0);
+    out = _mm512_maskz_inserti32x4(kAll, out, part[1], 1);
+    out = _mm512_maskz_inserti32x4(kAll, out, part[2], 2);
+    return _mm512_maskz_inserti32x4(kAll, out, part[3], 3);
+  }
+};
+
+// Scrambles the whole groups of 21 × 64 bytes (a whole cycle of every
+// stride) and returns how many bytes that was.
+LANTERN_AVX512 size_t ScrambleThreePassesAvx512(uint8_t* bytes, size_t size, std::span<const uint8_t> seeds,
+                                                uint64_t& sum) {
+  static constexpr Spread64<3> kSpread3;
+  static constexpr Spread64<7> kSpread7;
+  constexpr size_t kCycle = 64 * 21;
+  Generator64 g1(seeds[0] * 0x01010101u ^ kPassSalt[0]), g3(seeds[1] * 0x01010101u ^ kPassSalt[1]),
+      g7(seeds[2] * 0x01010101u ^ kPassSalt[2]);
+  size_t done = 0;
+  __m512i sums = _mm512_setzero_si512();
+  for (; done + kCycle <= size; done += kCycle) {
+    __m512i k3 = _mm512_setzero_si512(), k7 = _mm512_setzero_si512();
+    for (size_t i = 0; i < 21; ++i) {
+      if (i % 3 == 0) k3 = g3.Next();
+      if (i % 7 == 0) k7 = g7.Next();
+      const size_t r3 = i % 3, r7 = i % 7;
+      const __m512i spread3 =
+          _mm512_maskz_permutexvar_epi8(kSpread3.visited[r3], _mm512_load_si512(kSpread3.index[r3]), k3);
+      const __m512i spread7 =
+          _mm512_maskz_permutexvar_epi8(kSpread7.visited[r7], _mm512_load_si512(kSpread7.index[r7]), k7);
+      const __m512i key = _mm512_ternarylogic_epi32(g1.Next(), spread3, spread7, 0x96);  // a ^ b ^ c
+      uint8_t* at = bytes + done + 64 * i;
+      const __m512i out = _mm512_xor_si512(_mm512_loadu_si512(at), key);
+      _mm512_storeu_si512(at, out);
+      sums = _mm512_add_epi64(sums, _mm512_sad_epu8(out, _mm512_setzero_si512()));
+    }
+  }
+  alignas(64) uint64_t parts[8];
+  _mm512_store_si512(parts, sums);
+  sum = 0;
+  for (uint64_t part : parts) sum += part;
+  return done;
+}
 #endif
 
-// Every pass, with the vector instructions where the processor has them.
-void ScramblePasses(uint8_t* bytes, size_t size, std::span<const uint8_t> seeds) {
+// The generator's state after n more steps.
+uint32_t Advance(uint32_t state, size_t n) {
+  Jump step{kMultiplier, kIncrement};
+  for (; n; n >>= 1) {
+    if (n & 1) state = state * step.a + step.c;
+    step = {step.a * step.a, step.c * step.a + step.c};
+  }
+  return state;
+}
+
+uint8_t ByteSumOf(const uint8_t* bytes, size_t size);
+
+// Every pass, with the vector instructions where the processor has them; with
+// `summed`, returns the byte sum of the result (else 0).
+uint8_t ScramblePasses(uint8_t* bytes, size_t size, std::span<const uint8_t> seeds, bool summed) {
 #ifdef LANTERN_SCRAMBLE_AVX2
+  static const bool wide = HasAvx2() && HasAvx512Vbmi();
+  if (wide && seeds.size() == 3) {
+    uint64_t sum = 0;
+    const size_t done = ScrambleThreePassesAvx512(bytes, size, seeds, sum);
+    // The rest, under a cycle, byte by byte from where each pass stopped
+    // (done is a multiple of every stride).
+    for (size_t k = 0; k < 3; ++k) {
+      uint32_t state = Advance(seeds[k] * 0x01010101u ^ kPassSalt[k], done / kPassStride[k]);
+      for (size_t i = done; i < size; i += kPassStride[k]) {
+        state = state * kMultiplier + kIncrement;
+        bytes[i] ^= static_cast<uint8_t>(state >> 16);
+      }
+    }
+    return summed ? static_cast<uint8_t>(sum + ByteSumOf(bytes + done, size - done)) : 0;
+  }
   static const bool available = HasAvx2();
-  if (available) return ScramblePassesAvx2(bytes, size, seeds);
+  if (available) {
+    ScramblePassesAvx2(bytes, size, seeds);
+    return summed ? ByteSumOf(bytes, size) : 0;
+  }
 #endif
   for (size_t k = 0; k < seeds.size(); ++k) ScramblePassPortable(bytes, size, static_cast<int>(k), seeds[k]);
+  return summed ? ByteSumOf(bytes, size) : 0;
+}
+
+uint8_t ByteSumOf(const uint8_t* bytes, size_t size) {
+#ifdef LANTERN_SCRAMBLE_AVX2
+  static const bool available = HasAvx2();
+  if (available) return static_cast<uint8_t>(ByteSumAvx2(bytes, size));
+#endif
+  uint32_t sum = 0;
+  for (size_t i = 0; i < size; ++i) sum += bytes[i];
+  return static_cast<uint8_t>(sum);
+}
+
+// At least one seed and all of them 0: the block is stored plain.
+bool PlainSeeds(std::span<const uint8_t> seeds) {
+  return !seeds.empty() && std::all_of(seeds.begin(), seeds.end(), [](uint8_t s) { return s == 0; });
+}
+
+// [start, end) clamped to the buffer.
+std::span<uint8_t> BlockOf(std::span<uint8_t> buffer, size_t start, size_t end) {
+  end = std::min(end, buffer.size());
+  start = std::min(start, end);
+  return buffer.subspan(start, end - start);
 }
 
 }  // namespace
 
-uint8_t ByteSum(std::span<const uint8_t> bytes) {
-#ifdef LANTERN_SCRAMBLE_AVX2
-  static const bool available = HasAvx2();
-  if (available) return static_cast<uint8_t>(ByteSumAvx2(bytes.data(), bytes.size()));
-#endif
-  uint32_t sum = 0;
-  for (uint8_t b : bytes) sum += b;
-  return static_cast<uint8_t>(sum);
+uint8_t ByteSum(std::span<const uint8_t> bytes) { return ByteSumOf(bytes.data(), bytes.size()); }
+
+uint8_t UnscrambleBlockSummed(std::span<uint8_t> buffer, size_t start, size_t end, std::span<const uint8_t> seeds) {
+  if (seeds.size() > 3) seeds = seeds.first(3);
+  if (PlainSeeds(seeds)) return 0;
+  const std::span<uint8_t> block = BlockOf(buffer, start, end);
+  return ScramblePasses(block.data(), block.size(), seeds, true);
+}
+
+void ReportDamagedBlock(std::string_view displayName, Reporter* reporter) {
+  if (!reporter) return;
+  reporter->ErrorNotice(
+      FormatGameText(LANTERN_SJIS("ファイル %s が改竄されたか、破損している可能性があります。\nロードを中止します。"),
+                     std::string(displayName).c_str()),
+      {});
 }
 
 bool ScrambleBlock(std::string_view displayName, std::span<uint8_t> buffer, size_t start, size_t end,
                    std::span<const uint8_t> seeds, ChecksumMode mode, uint8_t& checksum, Reporter* reporter) {
   if (seeds.size() > 3) seeds = seeds.first(3);
-  if (!seeds.empty() && std::all_of(seeds.begin(), seeds.end(), [](uint8_t s) { return s == 0; })) return true;
-  end = std::min(end, buffer.size());
-  start = std::min(start, end);
-  std::span<uint8_t> block = buffer.subspan(start, end - start);
+  if (PlainSeeds(seeds)) return true;
+  const std::span<uint8_t> block = BlockOf(buffer, start, end);
   if (mode == ChecksumMode::Store) checksum = ByteSum(block);
-  ScramblePasses(block.data(), block.size(), seeds);
-  if (mode == ChecksumMode::Verify && ByteSum(block) != checksum) {
-    if (reporter) {
-      reporter->ErrorNotice(
-          FormatGameText(LANTERN_SJIS("ファイル %s が改竄されたか、破損している可能性があります。\nロードを中止します。"),
-                         std::string(displayName).c_str()),
-          {});
-    }
+  const uint8_t sum = ScramblePasses(block.data(), block.size(), seeds, mode == ChecksumMode::Verify);
+  if (mode == ChecksumMode::Verify && sum != checksum) {
+    ReportDamagedBlock(displayName, reporter);
     return false;
   }
   return true;

@@ -27,6 +27,17 @@ enum class ChecksumMode : int {
 bool ScrambleBlock(std::string_view displayName, std::span<uint8_t> buffer, size_t start, size_t end,
                    std::span<const uint8_t> seeds, ChecksumMode mode, uint8_t& checksum, Reporter* reporter);
 
+// ScrambleBlock without a checksum mode, returning the sum (modulo 256) of
+// the block as the passes leave it: the plain bytes when unscrambling. Where
+// it can, the sum is taken in the same sweep over memory as the passes, so a
+// reader that verifies a checksum later need not read the block again. 0 when
+// the block is plain and nothing was done.
+uint8_t UnscrambleBlockSummed(std::span<uint8_t> buffer, size_t start, size_t end, std::span<const uint8_t> seeds);
+
+// The notice of a block whose checksum does not match, naming `displayName`
+// (the load must then end with exit status 1).
+void ReportDamagedBlock(std::string_view displayName, Reporter* reporter);
+
 // The sum of the bytes modulo 256.
 uint8_t ByteSum(std::span<const uint8_t> bytes);
 

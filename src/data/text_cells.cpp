@@ -71,6 +71,31 @@ bool TextCells::Reserve(size_t n) {
   return true;
 }
 
+TextCells::Run TextCells::StartRun(size_t cells, size_t bytes) {
+  Run run;
+  if (!Reserve(bytes)) return run;
+  const size_t first = cells_.size();
+  cells_.resize(first + cells);
+  run.cell_ = cells_.data() + first;
+  run.cellEnd_ = run.cell_ + cells;
+  run.base_ = buffer_.get();
+  run.at_ = run.base_ + used_;
+  run.end_ = run.base_ + capacity_;
+  return run;
+}
+
+TextCells::Run TextCells::ContinueRun(Run run, size_t bytes) {
+  const size_t cells = static_cast<size_t>(run.cellEnd_ - run.cell_);
+  EndRun(run);
+  return StartRun(cells, bytes);
+}
+
+void TextCells::EndRun(const Run& run) {
+  if (!run.cell_) return;
+  cells_.resize(static_cast<size_t>(run.cell_ - cells_.data()));
+  used_ = static_cast<size_t>(run.at_ - run.base_);
+}
+
 bool TextCells::Grow(std::string_view text) {
   // `text` may lie in the buffer (a cell's own text).
   const std::string copy(text);

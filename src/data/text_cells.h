@@ -36,7 +36,7 @@ class TextCells {
   bool push_back(std::string_view text) {
     const size_t n = text.size();
     if (n > capacity_ - used_ || n > kMaxBytes - used_) return Grow(text);
-    cells_.push_back({static_cast<uint32_t>(used_), static_cast<uint32_t>(n)});
+    cells_.emplace_back(static_cast<uint32_t>(used_), static_cast<uint32_t>(n));
     CopyShort(buffer_.get() + used_, text.data(), n);
     used_ += n;
     return true;
@@ -67,8 +67,44 @@ class TextCells {
 
  private:
   struct Cell {
+    Cell() {}  // left unset: runs make room for cells they then write
+    Cell(uint32_t s, uint32_t n) : start(s), size(n) {}
     uint32_t start, size;
   };
+
+ public:
+  /// A run of appends for bulk readers (a million texts at load). It holds
+  /// the buffer's bookkeeping itself, so that a reader keeping it in a local
+  /// variable pays no reload of the cells' fields after each copied text.
+  /// Nothing else may change the cells while a run is open.
+  class Run {
+   public:
+    /// Appends `text`; false (nothing appended) when the run has no room for
+    /// it: ContinueRun makes more.
+    bool Add(std::string_view text) {
+      const size_t n = text.size();
+      if (cell_ == cellEnd_ || n > static_cast<size_t>(end_ - at_)) return false;
+      *cell_++ = Cell(static_cast<uint32_t>(at_ - base_), static_cast<uint32_t>(n));
+      CopyShort(at_, text.data(), n);
+      at_ += n;
+      return true;
+    }
+
+   private:
+    friend class TextCells;
+    Cell *cell_ = nullptr, *cellEnd_ = nullptr;
+    char *base_ = nullptr, *at_ = nullptr, *end_ = nullptr;
+  };
+  /// Opens a run of at most `cells` appends, with room for `bytes` bytes of text.
+  Run StartRun(size_t cells, size_t bytes);
+  /// Closes `run` and opens the next with room for `bytes` more bytes of text
+  /// and the cells `run` had left; a run without room when the text would
+  /// pass 4 GiB.
+  Run ContinueRun(Run run, size_t bytes);
+  /// Closes a run, keeping the texts it appended.
+  void EndRun(const Run& run);
+
+ private:
   static constexpr size_t kMaxBytes = UINT32_MAX;
 
   // Compacts or enlarges the buffer and appends `text` if it then fits.

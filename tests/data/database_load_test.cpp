@@ -165,6 +165,26 @@ TEST_F(DatabaseLoad, ChecksumMismatchEndsTheLoad) {
             "ファイル Data\\BasicData\\DataBase.dat が改竄されたか、破損している可能性があります。\nロードを中止します。");
 }
 
+// The checksum covers the block up to the end marker: bytes after it change
+// nothing. A database larger than the unscrambler's wide cycle is covered too.
+TEST_F(DatabaseLoad, ChecksumLeavesOutBytesAfterTheEndMarker) {
+  Database db = SampleDatabase();
+  for (int copy = 0; copy < 40; ++copy) db.types.push_back(db.types[0]), db.definitions.push_back(db.definitions[0]);
+  DatFileInfo info;
+  info.header[0] = 5;
+  info.header[3] = 6;
+  info.header[9] = 7;
+  auto bytes = WriteDatabaseDat(db, info);
+  ASSERT_GT(bytes.size(), 3000u);
+  for (uint8_t extra : {0x11, 0xEE, 0x00}) bytes.push_back(extra);
+  game.Write("Data\\BasicData\\DataBase.dat", bytes);
+  game.Write("Data\\BasicData\\DataBase.project", WriteDatabaseProject(db, 0xC1));
+  ASSERT_TRUE(Load().Ok());
+  EXPECT_TRUE(reporter.notices.empty());
+  EXPECT_EQ(set.user.types.size(), db.types.size());
+  EXPECT_EQ(set.user.types.back().texts, db.types[0].texts);
+}
+
 TEST_F(DatabaseLoad, PlainFileNeverComparesItsChecksum) {
   auto bytes = WriteDatabaseDat(SampleDatabase(), {});
   bytes[2] = 0x77;

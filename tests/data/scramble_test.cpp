@@ -45,7 +45,7 @@ void DocumentedScramble(std::vector<uint8_t>& block, const std::vector<uint8_t>&
 }
 
 TEST(ScrambleBlock, MatchesTheDocumentedGenerator) {
-  for (size_t size : {0, 1, 7, 8, 9, 23, 24, 25, 56, 57, 95, 96, 97, 223, 224, 225, 1000, 4099, 70001}) {
+  for (size_t size : {0, 1, 7, 8, 9, 23, 24, 25, 56, 57, 95, 96, 97, 223, 224, 225, 1000, 1343, 1344, 1345, 2689, 4099, 70001}) {
     for (std::vector<uint8_t> seeds : {std::vector<uint8_t>{1}, {0, 200}, {13, 0, 255}}) {
       auto expected = Counting(size), actual = Counting(size);
       DocumentedScramble(expected, seeds);
