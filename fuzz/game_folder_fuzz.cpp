@@ -1,4 +1,4 @@
-// A whole headless game run for 60 frames from a game folder whose files come
+// A whole headless game run for 60 frames (only the last one drawn) from a game folder whose files come
 // from the fuzzed bytes: damaged games fail across files, so every reader,
 // the start-up and the interpreter run together here.
 //
@@ -119,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SessionOptions options;
   options.frameLimit = 60;
   options.pacing = false;
+  options.drawOnlyLastFrame = true;  // the run checks for faults, not pictures
   RunGame(rt, scene, options, [] { return true; });
   return 0;
 }

@@ -13,6 +13,10 @@ struct Scene;
 struct SessionOptions {
   std::optional<int64_t> frameLimit;  // end after this many logic frames
   bool pacing = true;                 // false: run frames without waiting
+  // Draws only the frame the limit ends on, for runs that look at the game's
+  // state, not its pictures (the end-to-end fuzz target): drawing is most of
+  // a headless frame's time.
+  bool drawOnlyLastFrame = false;
 };
 
 // Runs the game in `rt` (its kit, reporter and file layer already set, the

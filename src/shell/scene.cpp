@@ -96,6 +96,7 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   bool draw = scene.pacer.DecideDraw(FramePacer::DrawRatio(rt.engine.frameSkipLevel),
                                      ReplaySpeedFor(rt.input, rt.replayFlags.playing),
                                      rt.system.screenFrozen);
+  if (scene.drawOnlyLastFrame && scene.frameLimit && scene.framesRun + 1 < *scene.frameLimit) draw = false;
   if (draw) DrawFrame(rt, scene);
 }
 

@@ -17,6 +17,7 @@ struct Scene {
   int64_t framesRun = 0;                // logic frames since the program started
   std::optional<int64_t> frameLimit;    // --frames: stop after this many
   bool pacing = true;                   // false: no waits (benchmarks)
+  bool drawOnlyLastFrame = false;       // with frameLimit: skip drawing until the last frame
   bool stopRequested = false;           // window closed or frame limit reached
   std::array<int, 5> logicTimes{};      // newest first (test-play statistics)
   TitleBarState titleBar;               // title-bar statistics and the diagnostics' fonts

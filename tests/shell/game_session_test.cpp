@@ -63,6 +63,23 @@ TEST(GameSession, RunsTheRequestedFramesAndWritesGameIni) {
   ASSERT_EQ(s.reporter.MessageBoxes().size(), 1u);
 }
 
+// A logic-only run draws just its last frame, and that frame is the one a
+// run drawing every frame ends on.
+TEST(GameSession, DrawingOnlyTheLastFrameEndsOnTheSameFrame) {
+  GameSpec spec;
+  spec.commonEvents.push_back(Event({Add(V(0), 1)}, Trigger(3)));
+  Session every(spec), last(spec);
+  EXPECT_EQ(every.Run(12), 0);
+  SessionOptions options;
+  options.frameLimit = 12;
+  options.drawOnlyLastFrame = true;
+  EXPECT_EQ(RunGame(last.rt, last.scene, options, [] { return true; }), 0);
+  EXPECT_EQ(every.kit.Presents(), 12);
+  EXPECT_EQ(last.kit.Presents(), 1);
+  EXPECT_EQ(last.rt.variables.sets.at(0).at(0), every.rt.variables.sets.at(0).at(0));
+  EXPECT_EQ(last.kit.LastFrame().pixels, every.kit.LastFrame().pixels);
+}
+
 TEST(GameSession, MissingGameDatEndsWithStatusZeroBeforeTheKitStarts) {
   Session s(GameSpec{});
   s.game.Remove("Game.dat");

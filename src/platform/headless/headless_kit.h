@@ -69,7 +69,11 @@ class HeadlessKit final : public Clock,
   void SetTitle(std::string_view utf8) override { title_ = utf8; }
   // Keeps a reference, not a copy: the presenter's buffer outlives the kit's
   // use of it, and copying 1.2 MB a frame would dominate headless runs.
-  void Present(const Surface& frame) override { lastFrame_ = &frame; }
+  void Present(const Surface& frame) override {
+    lastFrame_ = &frame;
+    ++presents_;
+  }
+  int64_t Presents() const { return presents_; }
   bool PumpMessages() override { return closed_; }
   // As if the display had been lost and rebuilt (tests of the restore path).
   void SimulateDisplayReset() { DisplayRestored(); }
@@ -108,6 +112,7 @@ class HeadlessKit final : public Clock,
 
   std::string title_;
   const Surface* lastFrame_ = nullptr;
+  int64_t presents_ = 0;
   Surface noFrame_;
 
   bool entryActive_ = false;
