@@ -3,6 +3,7 @@
 // headless advance matching real mixing).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/audio/mixer.h"
@@ -70,6 +71,23 @@ TEST(WavReader, RefusesDamagedFilesAndKeepsWhatIsThere) {
 int MakeSound(Mixer& mixer, int ms, int rate, int buffers = 1) {
   std::string error;
   return mixer.Create(OpenSoundStream(FlatWav(ms, rate, 1000), error), buffers);
+}
+
+// A sound of no frames plays as silence (found by fuzzing: its stream copied
+// from a null sample buffer, which the sanitizer build reports).
+TEST(Mixer, PlaysASoundWithoutFramesAsSilence) {
+  Mixer mixer;
+  std::string error;
+  auto stream = OpenSoundStream(FlatWav(0), error);
+  ASSERT_TRUE(stream) << error;
+  ASSERT_EQ(stream->Frames(), 0);
+  const int handle = mixer.Create(std::move(stream), 1);
+  mixer.SetVolume(handle, 100);
+  mixer.SetLoopStartMs(handle, 1);
+  mixer.Play(handle, true, true);
+  int16_t out[64 * 2];
+  mixer.Mix(out, 64);
+  EXPECT_TRUE(std::all_of(std::begin(out), std::end(out), [](int16_t s) { return s == 0; }));
 }
 
 TEST(Mixer, MixesLevelsAndEndsPlaysOnce) {

@@ -15,7 +15,8 @@ class PcmStream final : public SoundStream {
   int64_t Frames() const override { return pcm_.Frames(); }
   int Read(int16_t* out, int frames) override {
     int64_t n = std::clamp<int64_t>(pcm_.Frames() - pos_, 0, frames);
-    std::memcpy(out, pcm_.samples.data() + pos_ * 2, static_cast<size_t>(n) * 2 * sizeof(int16_t));
+    // A sound without frames has no sample buffer at all to copy from.
+    if (n > 0) std::memcpy(out, pcm_.samples.data() + pos_ * 2, static_cast<size_t>(n) * 2 * sizeof(int16_t));
     pos_ += n;
     return static_cast<int>(n);
   }
