@@ -19,13 +19,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       image.pixels.size() != static_cast<size_t>(image.width) * image.height)
     __builtin_trap();
   // Small images are also drawn, which exercises the size and clipping paths.
+  // One renderer serves every input: making its screen was most of the time.
   if (image.pixels.size() <= 4096) {
-    lantern::Renderer r;
+    static lantern::Renderer r;
     const int g = r.CreateGraphic(std::move(image));
     r.SetBlendMode(lantern::BlendMode::Alpha, 128);
     r.Draw(630, 470, g, true);
     r.DrawRotated(5, 5, 3.0, 0.7, g, true);
     r.DrawThroughRule(-3, -3, g, true, g, 100, 64);
+    r.DeleteGraphic(g);
   }
   return 0;
 }

@@ -163,27 +163,40 @@ void SkipBlock(Interpreter& in) {
 
 namespace {
 
-// One turn. `counter` is shared with the caller's turn: a called event's
-// passes count toward the turn of the interpreter that called it, so a turn
-// with everything it calls stays bounded however deep the calls nest.
-void Turn(Runtime& rt, Interpreter& in, int& counter) {
+// The passes of one turn, shared with the turns of the events it calls: a
+// called event's passes count toward the turn of the interpreter that called
+// it, so a turn with everything it calls stays bounded however deep the calls
+// nest.
+struct TurnBudget {
+  int passes = 0;
+  bool runaway = false;  // the guard paused an event: every caller's turn ends too
+};
+
+void Turn(Runtime& rt, Interpreter& in, TurnBudget& budget) {
   FrameFlags& flags = rt.frame;
   if (flags.frameAbort) return;
   InterpreterHooks& hooks = Hooks(rt);
   Script hold;
   for (;;) {
-    if (++counter > rt.commandsPerTurn) {
-      counter = 0;
+    if (++budget.passes > rt.commandsPerTurn) {
+      budget.passes = 0;
+      budget.runaway = true;
       static const std::string& kRunaway =
           LANTERN_SJIS("1フレームあたりの処理が50000個を越えました！ イベント%d (コモン%d) %d行");
       Notice(rt, FormatInts(kRunaway, {in.mapEventNumber, in.commonEventNumber, in.line}), {});
       in.waitFrames = kRunawayPauseFrames;
     }
     if (!in.children.empty()) {
-      Turn(rt, in.children.front(), counter);
+      Turn(rt, in.children.front(), budget);
       if (flags.frameAbort) return;
-      if (!in.children.empty() && !in.children.front().IsRunning()) in.children.erase(in.children.begin());
-      if (!in.children.empty()) return;
+      if (!in.children.empty() && !in.children.front().IsRunning()) {
+        in.children.erase(in.children.begin());
+        // A called event that was paused as it ended (one without commands
+        // left) passes its pause on, or its caller would call it again at once
+        // and run away for ever within the frame.
+        if (budget.runaway && in.waitFrames <= 0) in.waitFrames = kRunawayPauseFrames;
+      }
+      if (!in.children.empty() || budget.runaway) return;
     }
     if (FinishTextEntry(rt, in) == EntryState::Editing) return;
     if (in.waitWindow && WindowHolds(rt, in)) return;
@@ -228,8 +241,8 @@ void Turn(Runtime& rt, Interpreter& in, int& counter) {
 }  // namespace
 
 void Step(Runtime& rt, Interpreter& in) {
-  int counter = 0;
-  Turn(rt, in, counter);
+  TurnBudget budget;
+  Turn(rt, in, budget);
 }
 
 int32_t ReadInteger(Runtime& rt, const Interpreter& in, int32_t id) { return ReadIntAs(rt, in.Context(), id); }

@@ -100,6 +100,22 @@ TEST(Interpreter, PassesOfCalledEventsCountTowardTheCallersTurn) {
   EXPECT_EQ(game.Var(0), after);
 }
 
+// The guard tripping inside a called event that then ends at once (it has no
+// commands) must still pause the caller: found by fuzzing, this looped for
+// ever within one frame, because the pause went with the finished callee.
+TEST(Interpreter, RunawayInAFinishedCalleeStillEndsTheFrame) {
+  ScriptGame game;
+  game.rt.commandsPerTurn = 500;  // a whole number of the cycle's passes, as in the finding
+  game.AddCommonEvent({CallCommon(1)}, Trigger(1, 2), V(1), 0);
+  game.AddCommonEvent({});
+  game.Begin();
+  game.RunFrame();  // returns
+  EXPECT_EQ(game.reporter.notices.size(), 1u);
+  EXPECT_LE(game.rt.frame.commandsThisFrame, 3 * 500);
+  game.RunFrames(5);  // paused: no further notice
+  EXPECT_EQ(game.reporter.notices.size(), 1u);
+}
+
 TEST(Interpreter, CalleeOfInstantCommandsFinishesBeforeTheCallersNextCommand) {
   ScriptGame game;
   const int32_t callee = 1;
