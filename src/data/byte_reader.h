@@ -14,6 +14,12 @@
 
 namespace lantern {
 
+// The little-endian 32-bit value at `at`.
+inline uint32_t LoadLe32(const uint8_t* at) {
+  return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) | (static_cast<uint32_t>(at[2]) << 16) |
+         (static_cast<uint32_t>(at[3]) << 24);
+}
+
 class ByteReader {
  public:
   ByteReader() = default;
@@ -57,8 +63,7 @@ class ByteReader {
     if (!Need(4)) return 0;
     const uint8_t* p = bytes_.data() + pos_;
     pos_ += 4;
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
+    return LoadLe32(p);
   }
   int32_t I32() { return static_cast<int32_t>(U32()); }
 
@@ -147,17 +152,33 @@ inline size_t StoredTextLength(const char* text, size_t n, size_t readable) {
   return n;
 }
 
+// The stored string at `p` in [p, end): an int32 length L, then L bytes whose
+// text ends at the first zero. Moves `p` past it; false (`p` unchanged) when
+// L is negative, above `maxLength` or past `end`. Bulk readers that keep their
+// position in a local call it directly.
+inline bool ParseStoredString(const uint8_t*& p, const uint8_t* end, int32_t maxLength, std::string_view& text) {
+  if (end - p < 4) return false;
+  const int32_t length = static_cast<int32_t>(LoadLe32(p));
+  const uint8_t* body = p + 4;
+  if (length < 0 || length > maxLength || static_cast<size_t>(length) > static_cast<size_t>(end - body)) return false;
+  const char* bytes = reinterpret_cast<const char*>(body);
+  text = {bytes, StoredTextLength(bytes, static_cast<size_t>(length), static_cast<size_t>(end - body))};
+  p = body + length;
+  return true;
+}
+
 // Inline: readers of long lists of texts call it once per text.
 inline bool ByteReader::NextString(int32_t maxLength, const char*& text, size_t& size) {
-  int32_t length = I32();
   if (failed_) return false;
-  if (length < 0 || length > maxLength || static_cast<size_t>(length) > Remaining()) {
+  const uint8_t* p = bytes_.data() + pos_;
+  std::string_view view;
+  if (!ParseStoredString(p, bytes_.data() + bytes_.size(), maxLength, view)) {
     failed_ = true;
     return false;
   }
-  text = reinterpret_cast<const char*>(bytes_.data() + pos_);
-  size = StoredTextLength(text, static_cast<size_t>(length), Remaining());
-  pos_ += static_cast<size_t>(length);
+  pos_ = static_cast<size_t>(p - bytes_.data());
+  text = view.data();
+  size = view.size();
   return true;
 }
 

@@ -105,10 +105,6 @@ bool ReadTypeSection(ByteReader& in, TypeData& type, int32_t maxString) {
   const uint8_t* const begin = in.Bytes().data();
   const uint8_t* const end = begin + in.Size();
   const uint8_t* p = begin + in.Position();
-  auto word = [](const uint8_t* at) {
-    return static_cast<uint32_t>(at[0]) | (static_cast<uint32_t>(at[1]) << 8) |
-           (static_cast<uint32_t>(at[2]) << 16) | (static_cast<uint32_t>(at[3]) << 24);
-  };
   // Texts take at least their 4-byte length each; most are short.
   const size_t cells = static_cast<size_t>(entries) * type.textSlots;
   TextCells::Run run = type.texts.StartRun(cells, std::min(in.Remaining(), 12 * cells));
@@ -121,22 +117,13 @@ bool ReadTypeSection(ByteReader& in, TypeData& type, int32_t maxString) {
       ok = false;
       break;
     }
-    for (int32_t i = 0; i < type.numberSlots; ++i, p += 4) *number++ = static_cast<int32_t>(word(p));
+    for (int32_t i = 0; i < type.numberSlots; ++i, p += 4) *number++ = static_cast<int32_t>(LoadLe32(p));
     for (int32_t i = 0; i < type.textSlots; ++i) {
-      // A stored string as ByteReader::StringView reads it.
-      if (end - p < 4) {
+      std::string_view text;
+      if (!ParseStoredString(p, end, maxString, text)) {
         ok = false;
         break;
       }
-      const uint32_t length = word(p);
-      p += 4;
-      if (length > static_cast<uint32_t>(std::max(maxString, 0)) || length > static_cast<size_t>(end - p)) {
-        ok = false;
-        break;
-      }
-      const char* bytes = reinterpret_cast<const char*>(p);
-      const std::string_view text(bytes, StoredTextLength(bytes, length, static_cast<size_t>(end - p)));
-      p += length;
       if (!run.Add(text)) {
         run = type.texts.ContinueRun(run, text.size());
         if (!run.Add(text)) {  // past 4 GiB of text

@@ -25,6 +25,9 @@ constexpr uint32_t kIncrement = 12345u;
 constexpr uint32_t kPassSalt[3] = {0x6C616E74u, 0x65726E21u, 0x5343524Du};
 constexpr size_t kPassStride[3] = {1, 3, 7};
 
+// The generator's state before pass `pass`'s first step.
+constexpr uint32_t PassStart(uint8_t seed, size_t pass) { return seed * 0x01010101u ^ kPassSalt[pass]; }
+
 // The generator advanced by n steps at once: state·a + c.
 struct Jump {
   uint32_t a, c;
@@ -48,7 +51,7 @@ void ScramblePassPortable(uint8_t* bytes, size_t size, int pass, uint8_t seed) {
   const size_t stride = kPassStride[pass];
   const size_t visits = (size + stride - 1) / stride;
   Lanes lane;
-  uint32_t state = seed * 0x01010101u ^ kPassSalt[pass];
+  uint32_t state = PassStart(seed, static_cast<size_t>(pass));
   for (int j = 0; j < kLanes; ++j) lane[j] = state = state * kMultiplier + kIncrement;
   size_t i = 0;
   if (stride == 1) {
@@ -183,7 +186,7 @@ LANTERN_AVX2 void ScramblePassesAvx2(uint8_t* bytes, size_t size, std::span<cons
   constexpr size_t kPiece = 21504;
   static_assert(kPiece % (32 * 3 * 7) == 0);
   Generator32 gens[3] = {Generator32(0), Generator32(0), Generator32(0)};
-  for (size_t k = 0; k < seeds.size(); ++k) gens[k] = Generator32(seeds[k] * 0x01010101u ^ kPassSalt[k]);
+  for (size_t k = 0; k < seeds.size(); ++k) gens[k] = Generator32(PassStart(seeds[k], k));
   for (size_t start = 0; start < size; start += kPiece) {
     const size_t n = std::min(kPiece, size - start);
     if (seeds.size() > 0) ScramblePassAvx2<1>(bytes + start, n, gens[0]);
@@ -256,8 +259,7 @@ LANTERN_AVX512 size_t ScrambleThreePassesAvx512(uint8_t* bytes, size_t size, std
   static constexpr Spread64<3> kSpread3;
   static constexpr Spread64<7> kSpread7;
   constexpr size_t kCycle = 64 * 21;
-  Generator64 g1(seeds[0] * 0x01010101u ^ kPassSalt[0]), g3(seeds[1] * 0x01010101u ^ kPassSalt[1]),
-      g7(seeds[2] * 0x01010101u ^ kPassSalt[2]);
+  Generator64 g1(PassStart(seeds[0], 0)), g3(PassStart(seeds[1], 1)), g7(PassStart(seeds[2], 2));
   size_t done = 0;
   __m512i sums = _mm512_setzero_si512();
   for (; done + kCycle <= size; done += kCycle) {
@@ -308,7 +310,7 @@ uint8_t ScramblePasses(uint8_t* bytes, size_t size, std::span<const uint8_t> see
     // The rest, under a cycle, byte by byte from where each pass stopped
     // (done is a multiple of every stride).
     for (size_t k = 0; k < 3; ++k) {
-      uint32_t state = Advance(seeds[k] * 0x01010101u ^ kPassSalt[k], done / kPassStride[k]);
+      uint32_t state = Advance(PassStart(seeds[k], k), done / kPassStride[k]);
       for (size_t i = done; i < size; i += kPassStride[k]) {
         state = state * kMultiplier + kIncrement;
         bytes[i] ^= static_cast<uint8_t>(state >> 16);

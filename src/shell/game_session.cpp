@@ -117,7 +117,7 @@ std::optional<int> BeginGameCycle(Runtime& rt, bool firstCycle) {
 int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std::function<bool()>& initKit) {
   scene.frameLimit = options.frameLimit;
   scene.pacing = options.pacing;
-  scene.drawOnlyLastFrame = options.drawOnlyLastFrame && options.frameLimit;
+  scene.drawOnlyLastFrame = options.drawOnlyLastFrame;
   rt.databases.errors.reporter = rt.reporter;
 
   rt.addedFonts = RegisterGameFonts(rt.fonts, rt.files.Root());

@@ -40,19 +40,29 @@ void BlendRowScalar(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b
   }
 }
 
+namespace {
+
+// The vector kernels where the processor has them, the scalar reference for
+// the rest (coverage only with rows == 1).
+void Blend(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n, int rows,
+           const RowBlend& b, const uint8_t* coverage) {
+  if (n <= 0 || rows <= 0) return;
+  const int done = BlendRectVector(dst, dstStride, src, srcStride, n, rows, b, coverage);
+  if (done < n)
+    for (int r = 0; r < rows; ++r)
+      BlendRowScalar(dst + r * dstStride + done, src + r * srcStride + done, n - done, b,
+                     coverage ? coverage + done : nullptr);
+}
+
+}  // namespace
+
 void BlendRow(uint32_t* dst, const uint32_t* src, int n, const RowBlend& b, const uint8_t* coverage) {
-  if (n <= 0) return;
-  const int done = BlendRectVector(dst, 0, src, 0, n, 1, b, coverage);
-  if (done < n) BlendRowScalar(dst + done, src + done, n - done, b, coverage ? coverage + done : nullptr);
+  Blend(dst, 0, src, 0, n, 1, b, coverage);
 }
 
 void BlendRect(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n, int rows,
                const RowBlend& b) {
-  if (n <= 0 || rows <= 0) return;
-  const int done = BlendRectVector(dst, dstStride, src, srcStride, n, rows, b, nullptr);
-  if (done < n)
-    for (int r = 0; r < rows; ++r)
-      BlendRowScalar(dst + r * dstStride + done, src + r * srcStride + done, n - done, b, nullptr);
+  Blend(dst, dstStride, src, srcStride, n, rows, b, nullptr);
 }
 
 }  // namespace lantern::render_detail

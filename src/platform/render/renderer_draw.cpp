@@ -71,11 +71,9 @@ void StepRange(int64_t s, int64_t d, int64_t limit, int64_t count, int64_t& lo, 
   hi = std::min(hi, b);
 }
 
-// Nearest source index for destination index i of n spread over size m:
-// the source pixel under the destination pixel's centre.
-int Sample(int64_t i, int64_t n, int m) { return static_cast<int>(((2 * i + 1) * m) / (2 * n)); }
-
-// Sample(i, n, m) for i = i0, i0 + 1, … without a division per step.
+// Nearest source index for destination index i of n spread over size m (the
+// source pixel under the destination pixel's centre, ⌊(2i + 1)·m / 2n⌋), for
+// i = i0, i0 + 1, … without a division per step.
 class Sampler {
  public:
   Sampler(int64_t i0, int64_t n, int m) : step_(2 * int64_t{m}), den_(2 * n) {
@@ -340,10 +338,12 @@ bool Renderer::DrawThroughRule(int x, int y, int handle, bool transparent, int r
   const int n = static_cast<int>(i1 - i0);
   std::vector<int>& cols = st.columns;
   cols.resize(n);
-  for (int k = 0; k < n; ++k) cols[k] = Sample(i0 + k, src.w, rule.w);
+  Sampler across(i0, src.w, rule.w);
+  for (int k = 0; k < n; ++k, across.Next()) cols[k] = across.Index();
   st.coverage.resize(n);
-  for (int64_t j = j0; j < j1; ++j) {
-    const uint32_t* rrow = rule.Row(Sample(j, src.h, rule.h));
+  Sampler down(j0, src.h, rule.h);
+  for (int64_t j = j0; j < j1; ++j, down.Next()) {
+    const uint32_t* rrow = rule.Row(down.Index());
     for (int k = 0; k < n; ++k) {
       const uint32_t p = rrow[cols[k]];
       const uint32_t luma = (((p >> 16) & 255) * 77 + ((p >> 8) & 255) * 150 + (p & 255) * 29 + 128) >> 8;
