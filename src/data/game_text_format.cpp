@@ -5,17 +5,17 @@
 
 namespace lantern {
 
-std::string FormatGameText(const std::string& format, ...) {
+std::string FormatGameTextC(const char* format, ...) {
   va_list args;
   va_start(args, format);
   va_list copy;
   va_copy(copy, args);
-  int n = std::vsnprintf(nullptr, 0, format.c_str(), copy);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
   va_end(copy);
   std::string out;
   if (n > 0) {
     out.resize(static_cast<size_t>(n) + 1);
-    std::vsnprintf(out.data(), out.size(), format.c_str(), args);
+    std::vsnprintf(out.data(), out.size(), format, args);
     out.resize(static_cast<size_t>(n));
   }
   va_end(args);

@@ -6,6 +6,12 @@
 
 namespace lantern {
 
-std::string FormatGameText(const std::string& format, ...);
+// The C form: `va_start` needs a last named parameter that is not a reference.
+std::string FormatGameTextC(const char* format, ...);
+
+template <class... Args>
+std::string FormatGameText(const std::string& format, Args... args) {
+  return FormatGameTextC(format.c_str(), args...);
+}
 
 }  // namespace lantern

@@ -2,6 +2,8 @@
 // with interpreter-relative numbers.
 #include "interpreter/interpreter.h"
 
+#include <utility>
+
 #include "data/database.h"
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter_text.h"
@@ -178,7 +180,8 @@ void Turn(Runtime& rt, Interpreter& in, TurnBudget& budget) {
   InterpreterHooks& hooks = Hooks(rt);
   Script hold;
   for (;;) {
-    if (++budget.passes > rt.commandsPerTurn) {
+    budget.passes += 1 + std::exchange(flags.stringPasses, 0);
+    if (budget.passes > rt.commandsPerTurn) {
       budget.passes = 0;
       budget.runaway = true;
       static const std::string& kRunaway =
@@ -246,11 +249,25 @@ void Step(Runtime& rt, Interpreter& in) {
 }
 
 int32_t ReadInteger(Runtime& rt, const Interpreter& in, int32_t id) { return ReadIntAs(rt, in.Context(), id); }
-std::string ReadString(Runtime& rt, const Interpreter& in, int32_t id) { return ReadStringAs(rt, in.Context(), id); }
+// Copying a string of many megabytes costs as much as thousands of commands:
+// the guard charges it so, or a few commands on a string at the length cap,
+// repeated 50000 times a turn, would hold one frame for minutes. Strings
+// shorter than one unit cost nothing extra, so ordinary scripts meet the guard
+// at exactly its count of passes.
+static void ChargeString(Runtime& rt, size_t bytes) {
+  rt.frame.stringPasses += static_cast<int64_t>(bytes / kStringBytesPerPass);
+}
+
+std::string ReadString(Runtime& rt, const Interpreter& in, int32_t id) {
+  std::string text = ReadStringAs(rt, in.Context(), id);
+  ChargeString(rt, text.size());
+  return text;
+}
 void WriteInteger(Runtime& rt, const Interpreter& in, int32_t id, int32_t value) {
   WriteIntAs(rt, in.Context(), id, value);
 }
 void WriteString(Runtime& rt, const Interpreter& in, int32_t id, std::string_view value) {
+  ChargeString(rt, value.size());
   WriteStringAs(rt, in.Context(), id, value);
 }
 

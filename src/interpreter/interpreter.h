@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@ struct Runtime;
 inline constexpr int kCommandsPerTurn = 50000;
 /// Frames an interpreter pauses after the runaway notice.
 inline constexpr int kRunawayPauseFrames = 120;
+/// A string the commands read or write costs the guard one extra pass per
+/// this many bytes (a string at the 16 MiB cap: 256 passes).
+inline constexpr size_t kStringBytesPerPass = size_t{64} << 10;
 /// Nesting depth of called events beyond which a call is refused with a
 /// notice (an event that calls itself forever would exhaust the stack).
 inline constexpr int kMaxCallDepth = 1000;

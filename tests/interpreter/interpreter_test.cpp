@@ -116,6 +116,29 @@ TEST(Interpreter, RunawayInAFinishedCalleeStillEndsTheFrame) {
   EXPECT_EQ(game.reporter.notices.size(), 1u);
 }
 
+// Copying long strings costs the guard passes by their length, so a loop over a
+// string at the length cap cannot hold a frame for minutes (found by fuzzing);
+// strings shorter than the unit leave the count of passes exactly as it was.
+TEST(Interpreter, GuardChargesLongStringsByTheirLength) {
+  auto loopsInOneTurn = [](size_t length) {
+    ScriptGame game;
+    game.rt.commandsPerTurn = 500;
+    const EventCommand copyText = Cmd(122, {S(1), 1, S(0)});  // S1 = S0
+    game.AddCommonEvent({SetText(S(0), std::string(length, 'x')), LoopStart(), At(1, copyText), At(1, Add(V(0), 1)),
+                         LoopEnd()},
+                        Trigger(1, 2), V(9), 0);
+    game.Begin();
+    game.RunFrame();
+    EXPECT_EQ(game.reporter.notices.size(), 1u) << length;
+    return game.Var(0);
+  };
+  const int32_t empty = loopsInOneTurn(0);
+  EXPECT_GT(empty, 100);
+  EXPECT_EQ(loopsInOneTurn(kStringBytesPerPass - 1), empty);
+  // Each loop reads and writes 1 MiB: 32 passes more than its 3.
+  EXPECT_LE(loopsInOneTurn(size_t{1} << 20), 500 / 35 + 1);
+}
+
 TEST(Interpreter, CalleeOfInstantCommandsFinishesBeforeTheCallersNextCommand) {
   ScriptGame game;
   const int32_t callee = 1;
