@@ -54,11 +54,21 @@ constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
 
 using Bytes = std::vector<uint8_t>;
 
+// Inputs write files and the game writes Game.ini with a sync three times a
+// run: in memory (where the system offers a memory file system) that costs
+// little, on a disk it was most of an input's time.
+std::filesystem::path FolderParent() {
+  std::error_code ec;
+  if (std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
 // The valid game every input starts from: a parallel common event that
 // counts, calls another, and an auto-start one that ends itself.
 struct Baseline {
-  TempGame folder;
+  TempGame folder{FolderParent()};
   std::map<std::string, Bytes> files;
+  std::map<std::string, Bytes> onDisk;  // what the folder holds now, as last written
   Baseline() {
     GameSpec spec;
     CommonEvent counter;
@@ -73,6 +83,7 @@ struct Baseline {
       auto bytes = folder.Files().Read(name);
       files[name] = bytes ? *bytes : Bytes{};
     }
+    onDisk = files;
   }
 };
 
@@ -106,7 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   const std::filesystem::path& root = baseline.folder.Root();
-  for (const auto& [name, bytes] : files) Put(root, name, bytes);
+  for (const auto& [name, bytes] : files) {
+    auto known = baseline.onDisk.find(name);
+    if (known != baseline.onDisk.end() && known->second == bytes) continue;
+    Put(root, name, bytes);
+    baseline.onDisk[name] = bytes;
+  }
 
   QuietReporter reporter;
   HeadlessKit kit;
@@ -121,5 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   options.pacing = false;
   options.drawOnlyLastFrame = true;  // the run checks for faults, not pictures
   RunGame(rt, scene, options, [] { return true; });
+  baseline.onDisk.erase("Game.ini");  // the run rewrites it
   return 0;
 }

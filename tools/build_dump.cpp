@@ -10,6 +10,7 @@
 
 #include "formats/format_registry.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "tool_commands.h"
 
 namespace lantern::tool {
@@ -51,7 +52,7 @@ const std::string* FindIgnoringCase(const std::vector<std::string>& all, const s
   for (const auto& p : all)
     if (p == wanted) return &p;
   for (const auto& p : all)
-    if (EqualsIgnoringCase(p, wanted)) return &p;
+    if (EqualsIgnoringAsciiCase(p, wanted)) return &p;
   return nullptr;
 }
 

@@ -16,23 +16,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// ASCII-only case folding: Shift-JIS double-byte characters are compared
-// exactly, as on the platform the games were made for.
-std::string FoldCase(std::string_view s) {
-  std::string out(s);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
-// Finds `name` (UTF-8) in `dir`: exact first, then ignoring ASCII case.
-std::optional<fs::path> MatchInDir(const fs::path& dir, const std::string& nameUtf8) {
+// Finds `name` (UTF-8) in `dir`: exact first, then ignoring ASCII case. Every
+// read also probes for archives that most games do not have, so the listing
+// compares names where they lie, without copying them.
+// `isLink` tells whether the entry found is a symbolic link.
+std::optional<fs::path> MatchInDir(const fs::path& dir, const std::string& nameUtf8, bool& isLink) {
   std::error_code ec;
   fs::path exact = dir / nameUtf8;
-  if (fs::exists(exact, ec)) return exact;
-  std::string want = FoldCase(nameUtf8);
+  const fs::file_status status = fs::symlink_status(exact, ec);
+  if (fs::exists(status)) {
+    isLink = fs::is_symlink(status);
+    return exact;
+  }
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    if (FoldCase(it->path().filename().string()) == want) return it->path();
+    const std::string& entry = it->path().native();
+    const size_t slash = entry.rfind('/');
+    const std::string_view name = std::string_view(entry).substr(slash == std::string::npos ? 0 : slash + 1);
+    if (EqualsIgnoringAsciiCase(name, nameUtf8)) {
+      isLink = it->is_symlink(ec);
+      return it->path();
+    }
   }
   return std::nullopt;
 }
@@ -98,12 +101,17 @@ std::optional<std::vector<std::string>> FileLayer::SplitPath(std::string_view ga
 
 std::optional<fs::path> FileLayer::ResolveParts(const std::vector<std::string>& parts) const {
   fs::path cur = root_;
+  // Components come from the folder's own entries ("." and ".." are gone),
+  // so only a link among them can lead outside.
+  bool throughLink = false;
   for (const std::string& part : parts) {
-    auto next = MatchInDir(cur, SjisToUtf8(part));
+    bool isLink = false;
+    auto next = MatchInDir(cur, SjisToUtf8(part), isLink);
     if (!next) return std::nullopt;
+    throughLink |= isLink;
     cur = *next;
   }
-  if (!RealPathInside(root_, cur)) return std::nullopt;
+  if (throughLink && !RealPathInside(root_, cur)) return std::nullopt;
   return cur;
 }
 
@@ -167,10 +175,11 @@ std::optional<fs::path> FileLayer::WritePath(std::string_view gamePath, std::str
   }
   fs::path cur = root_;
   bool existing = true;
+  bool isLink = false;  // writes check the real path whatever the components are
   for (const std::string& part : *parts) {
     std::string name = SjisToUtf8(part);
     if (existing) {
-      if (auto next = MatchInDir(cur, name)) {
+      if (auto next = MatchInDir(cur, name, isLink)) {
         cur = *next;
         continue;
       }

@@ -16,16 +16,38 @@ struct IconvHandle {
   ~IconvHandle() {
     if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   }
+  IconvHandle(const IconvHandle&) = delete;
+  IconvHandle& operator=(const IconvHandle&) = delete;
   bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
 };
 
+enum class Direction { kSjisToUtf8, kUtf8ToSjis };
+
+// Opening a converter loads tables: each thread keeps one per direction,
+// reset to its initial state before each use.
+iconv_t Converter(Direction direction) {
+  thread_local IconvHandle toUtf8("UTF-8", "CP932"), toSjis("CP932", "UTF-8");
+  IconvHandle& h = direction == Direction::kSjisToUtf8 ? toUtf8 : toSjis;
+  if (!h.ok()) return h.cd;
+  iconv(h.cd, nullptr, nullptr, nullptr, nullptr);
+  return h.cd;
+}
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
 // Converts one character's bytes at a time so that a bad byte is replaced
-// and the rest of the text still converts.
-std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
-                    bool* failed) {
-  IconvHandle h(to, from);
+// and the rest of the text still converts. Shift-JIS and UTF-8 agree on
+// every byte below 0x80 (file names, most script text): those need no
+// converter.
+std::string Convert(Direction direction, std::string_view in, std::string_view replacement, bool* failed) {
+  if (IsAscii(in)) return std::string(in);
+  const iconv_t cd = Converter(direction);
   std::string out;
-  if (!h.ok()) {
+  if (cd == reinterpret_cast<iconv_t>(-1)) {
     if (failed) *failed = true;
     return std::string(in);
   }
@@ -36,7 +58,7 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
   while (left > 0) {
     char* dst = buf;
     size_t room = sizeof buf;
-    size_t r = iconv(h.cd, &src, &left, &dst, &room);
+    size_t r = iconv(cd, &src, &left, &dst, &room);
     out.append(buf, dst - buf);
     if (r == static_cast<size_t>(-1)) {
       if (errno == E2BIG) continue;
@@ -44,14 +66,14 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
       if (failed) *failed = true;
       out.append(replacement);
       size_t skip = 1;
-      if (std::string_view(from) == "UTF-8") {
+      if (direction == Direction::kUtf8ToSjis) {
         unsigned char c = static_cast<unsigned char>(*src);
         skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
         if (skip > left) skip = left;
       }
       src += skip;
       left -= skip;
-      iconv(h.cd, nullptr, nullptr, nullptr, nullptr);
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
   return out;
@@ -59,13 +81,13 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
 
 }  // namespace
 
-std::string SjisToUtf8(std::string_view sjis) { return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", nullptr); }
+std::string SjisToUtf8(std::string_view sjis) { return Convert(Direction::kSjisToUtf8, sjis, "\xEF\xBF\xBD", nullptr); }
 
-std::string Utf8ToSjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", nullptr); }
+std::string Utf8ToSjis(std::string_view utf8) { return Convert(Direction::kUtf8ToSjis, utf8, "?", nullptr); }
 
 std::optional<std::string> Utf8ToSjisStrict(std::string_view utf8) {
   bool failed = false;
-  std::string out = Convert("CP932", "UTF-8", utf8, "?", &failed);
+  std::string out = Convert(Direction::kUtf8ToSjis, utf8, "?", &failed);
   if (failed) return std::nullopt;
   return out;
 }
@@ -124,6 +146,17 @@ std::string_view SjisPrefix(std::string_view text, size_t maxBytes) {
   size_t keep = maxBytes;
   if (keep > 0 && SjisCharClass(text, keep - 1) == 1) --keep;
   return text.substr(0, keep);
+}
+
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
 }
 
 }  // namespace lantern

@@ -44,6 +44,10 @@ int SjisCharClass(std::string_view text, size_t pos);
 // split a double-byte character.
 std::string_view SjisPrefix(std::string_view text, size_t maxBytes);
 
+// Equal when only ASCII letters differ in case (file names: double-byte
+// characters compare exactly, as on the platform the games were made for).
+bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 }  // namespace lantern
 
 // Shift-JIS form of a UTF-8 literal, converted on first use at this call site.

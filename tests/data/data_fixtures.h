@@ -18,11 +18,11 @@
 
 namespace lantern::testing {
 
-// A game folder under /tmp that disappears with the object.
+// A game folder under /tmp (or `parent`) that disappears with the object.
 class TempGame {
  public:
-  TempGame() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lantern-data-XXXXXX").string();
+  explicit TempGame(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "lantern-data-XXXXXX").string();
     root_ = mkdtemp(pattern.data());
     files_ = FileLayer(root_);
   }

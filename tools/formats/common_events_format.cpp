@@ -2,11 +2,12 @@
 #include "formats/command_json.h"
 #include "formats/format_registry.h"
 #include "interpreter/common_events.h"
+#include "platform/text.h"
 
 namespace lantern::tool {
 namespace {
 
-bool Matches(std::string_view path) { return EqualsIgnoringCase(path, "Data/BasicData/CommonEvent.dat"); }
+bool Matches(std::string_view path) { return EqualsIgnoringAsciiCase(path, "Data/BasicData/CommonEvent.dat"); }
 
 // ---- dump -------------------------------------------------------------------
 

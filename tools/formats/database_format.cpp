@@ -4,6 +4,7 @@
 
 #include "data/database_io.h"
 #include "formats/format_registry.h"
+#include "platform/text.h"
 
 namespace lantern::tool {
 
@@ -16,7 +17,7 @@ constexpr std::string_view kStems[] = {"Data/BasicData/DataBase", "Data/BasicDat
 
 bool Matches(std::string_view path) {
   for (std::string_view stem : kStems)
-    if (path.size() == stem.size() + 4 && EqualsIgnoringCase(path, std::string(stem) + ".dat")) return true;
+    if (path.size() == stem.size() + 4 && EqualsIgnoringAsciiCase(path, std::string(stem) + ".dat")) return true;
   return false;
 }
 

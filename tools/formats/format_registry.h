@@ -61,7 +61,6 @@ bool DumpSource(const FileFormat& format, const FileBytes& files, std::string_vi
 
 // ---- helpers for format sources -------------------------------------------
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b);
 bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix);
 
 // Game text (Shift-JIS) → JSON: a UTF-8 string when it converts both ways

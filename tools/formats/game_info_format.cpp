@@ -1,6 +1,7 @@
 // Game.dat ⇄ Game.dat.json.
 #include "data/game_info_io.h"
 #include "formats/format_registry.h"
+#include "platform/text.h"
 
 namespace lantern::tool {
 
@@ -8,7 +9,7 @@ namespace {
 
 using json = Json;
 
-bool Matches(std::string_view path) { return EqualsIgnoringCase(path, "Game.dat"); }
+bool Matches(std::string_view path) { return EqualsIgnoringAsciiCase(path, "Game.dat"); }
 
 bool ReadByteArray(const json& source, const char* key, size_t exactSize, int64_t min, int64_t max,
                    std::vector<int64_t>& out, std::string& error) {

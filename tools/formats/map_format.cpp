@@ -5,12 +5,13 @@
 #include "formats/command_json.h"
 #include "formats/format_registry.h"
 #include "map/map_data.h"
+#include "platform/text.h"
 
 namespace lantern::tool {
 namespace {
 
 bool Matches(std::string_view path) {
-  return EndsWithIgnoringCase(path, ".mps") && path.size() > 5 && EqualsIgnoringCase(path.substr(0, 5), "Data/");
+  return EndsWithIgnoringCase(path, ".mps") && path.size() > 5 && EqualsIgnoringAsciiCase(path.substr(0, 5), "Data/");
 }
 
 // ---- dump -------------------------------------------------------------------

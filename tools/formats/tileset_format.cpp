@@ -5,11 +5,12 @@
 #include "formats/command_json.h"
 #include "formats/format_registry.h"
 #include "map/tileset.h"
+#include "platform/text.h"
 
 namespace lantern::tool {
 namespace {
 
-bool Matches(std::string_view path) { return EqualsIgnoringCase(path, "Data/BasicData/TileSetData.dat"); }
+bool Matches(std::string_view path) { return EqualsIgnoringAsciiCase(path, "Data/BasicData/TileSetData.dat"); }
 
 constexpr size_t kMaxName = 1023;  // bytes of text before the zero
 

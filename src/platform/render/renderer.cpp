@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <mutex>
 
 #include "platform/render/images.h"
 #include "platform/render/renderer_state.h"
@@ -201,19 +202,65 @@ void Renderer::SetDrawBright(int r, int g, int b) {
   state_->bright[2] = std::clamp(b, 0, 255);
 }
 
-void Renderer::Clear(uint32_t colour) {
-  RenderImage& img = state_->TargetImage();
-  // The scene clears the screen every frame: fill one stretch, then copy it
-  // in doubling blocks, which memcpy moves many pixels an instruction.
-  std::vector<uint32_t>& px = img.surface.pixels;
+namespace {
+
+// Fills one stretch, then copies it in doubling blocks, which memcpy moves
+// many pixels an instruction (and which sanitizer builds check once a block,
+// not once a pixel).
+void FillPixels(std::vector<uint32_t>& px, uint32_t colour) {
   const size_t n = px.size();
   size_t filled = std::min<size_t>(n, 256);
-  std::fill(px.begin(), px.begin() + static_cast<std::ptrdiff_t>(filled), colour | 0xFF000000u);
+  std::fill(px.begin(), px.begin() + static_cast<std::ptrdiff_t>(filled), colour);
   while (filled < n) {
     const size_t block = std::min(filled, n - filled);
     std::memcpy(px.data() + filled, px.data(), block * sizeof(uint32_t));
     filled += block;
   }
+}
+
+constexpr size_t kScreenPixels = static_cast<size_t>(Renderer::kScreenWidth) * Renderer::kScreenHeight;
+
+// The back buffer of the last renderer to go. The next renderer of the
+// process takes it instead of mapping and faulting in 1.2 MB again: tests and
+// the fuzz targets make a renderer a run, and under the sanitizers a fresh
+// screen was a fifth of a whole game's run. Never freed, so renderers that
+// outlive static destruction still find it.
+struct SpareScreen {
+  std::mutex mutex;
+  std::vector<uint32_t> pixels;
+};
+SpareScreen& Spare() {
+  static SpareScreen* spare = new SpareScreen;
+  return *spare;
+}
+
+}  // namespace
+
+Renderer::State::~State() {
+  if (!screen || screen.use_count() != 1 || screen->surface.pixels.size() != kScreenPixels) return;
+  SpareScreen& spare = Spare();
+  std::lock_guard lock(spare.mutex);
+  spare.pixels = std::move(screen->surface.pixels);
+}
+
+void Renderer::State::MakeScreen() {
+  Surface& s = screen->surface;
+  s.width = kScreenWidth;
+  s.height = kScreenHeight;
+  {
+    SpareScreen& spare = Spare();
+    std::lock_guard lock(spare.mutex);
+    s.pixels = std::move(spare.pixels);
+    spare.pixels = {};
+  }
+  s.pixels.resize(kScreenPixels);
+  FillPixels(s.pixels, 0xFF000000u);
+}
+
+void Renderer::Clear(uint32_t colour) {
+  RenderImage& img = state_->TargetImage();
+  // The scene clears the screen every frame.
+  FillPixels(img.surface.pixels, colour | 0xFF000000u);
   img.opaque = -1;
 }
 

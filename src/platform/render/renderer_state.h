@@ -27,6 +27,11 @@ struct RenderGraphic {
 };
 
 struct Renderer::State {
+  State() = default;
+  State(const State&) = delete;
+  State& operator=(const State&) = delete;
+  ~State();
+
   std::shared_ptr<RenderImage> screen;
   // Bytes of pixels held by graphics; shared with the images' deleters, so an
   // image counts until its last graphic (or a derived one) lets it go.
@@ -53,10 +58,12 @@ struct Renderer::State {
     }
     return ScreenImage();
   }
+  // The back buffer, made opaque black on first use.
   RenderImage& ScreenImage() {
-    if (screen->surface.pixels.empty()) screen->surface = Surface(kScreenWidth, kScreenHeight, 0xFF000000u);
+    if (screen->surface.pixels.empty()) MakeScreen();
     return *screen;
   }
+  void MakeScreen();
   const RenderGraphic* Find(int handle) const {
     auto it = graphics.find(handle);
     return it == graphics.end() ? nullptr : &it->second;
