@@ -10,6 +10,7 @@
 // called after a run-time check of the processor.
 #include "platform/render/blend.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -305,22 +306,33 @@ auto PickKernel(const RowBlend& b, bool coverage) {
 }  // namespace
 #endif
 
+namespace {
+std::atomic<int> maxVectorWidth{16};
+}  // namespace
+
+void LimitVectorWidth(int pixels) { maxVectorWidth.store(pixels, std::memory_order_relaxed); }
+
 #ifdef LANTERN_VECTOR_BLEND
 namespace {
 struct Processor {
   bool avx2 = HasAvx2();
   bool avx512 = avx2 && HasAvx512();
 };
-const Processor& ThisProcessor() {
+// The instructions this processor has, less those a test has ruled out.
+Processor ThisProcessor() {
   static const Processor p;
-  return p;
+  const int limit = maxVectorWidth.load(std::memory_order_relaxed);
+  Processor usable = p;
+  usable.avx512 = p.avx512 && limit >= 16;
+  usable.avx2 = p.avx2 && limit >= 8;
+  return usable;
 }
 }  // namespace
 #endif
 
 void PrepareKernels(RowBlend& b, bool coverage) {
 #ifdef LANTERN_VECTOR_BLEND
-  const Processor& cpu = ThisProcessor();
+  const Processor cpu = ThisProcessor();
   b.narrow = cpu.avx2 ? PickKernel<Narrow>(b, coverage) : nullptr;
   b.wide = cpu.avx512 ? PickKernel<Wide>(b, coverage) : nullptr;
   b.kernelsTakeCoverage = coverage;
@@ -333,7 +345,7 @@ void PrepareKernels(RowBlend& b, bool coverage) {
 int BlendRectVector(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n,
                     int rows, const RowBlend& b, const uint8_t* coverage) {
 #ifdef LANTERN_VECTOR_BLEND
-  const Processor& cpu = ThisProcessor();
+  const Processor cpu = ThisProcessor();
   if (!cpu.avx2) return 0;
   const bool plainCopy = b.mode == BlendMode::None && !b.perPixelAlpha && !b.useBright && !coverage;
   if (plainCopy) {
@@ -346,7 +358,7 @@ int BlendRectVector(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptr
     return n;
   }
   RowKernel kernel = b.narrow, wide = b.wide;
-  if (!kernel || b.kernelsTakeCoverage != (coverage != nullptr)) {
+  if (!kernel || b.kernelsTakeCoverage != (coverage != nullptr) || (wide && !cpu.avx512)) {
     kernel = PickKernel<Narrow>(b, coverage != nullptr);
     wide = cpu.avx512 ? PickKernel<Wide>(b, coverage != nullptr) : nullptr;
   }
@@ -355,9 +367,11 @@ int BlendRectVector(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptr
     done = n - n % 16;
     wide(dst, dstStride, src, srcStride, done, rows, b, coverage);
   }
-  if (n - done >= 8) {
-    kernel(dst + done, dstStride, src + done, srcStride, 8, rows, b, coverage ? coverage + done : nullptr);
-    done += 8;
+  // The narrow kernel takes every whole group of 8 the wide one left: one
+  // after it, or all of them on processors without the wide instructions.
+  if (const int groups = (n - done) - (n - done) % 8; groups > 0) {
+    kernel(dst + done, dstStride, src + done, srcStride, groups, rows, b, coverage ? coverage + done : nullptr);
+    done += groups;
   }
   if (done < n) {
     // The last few pixels (sprite edges, clipped rows) go through the same
@@ -476,7 +490,8 @@ bool FitsLanes(size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv, int 
 int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
                     int n, int frac) {
 #ifdef LANTERN_VECTOR_BLEND
-  static const bool available = HasAvx2(), wide = available && HasAvx512();
+  const Processor cpu = ThisProcessor();
+  const bool available = cpu.avx2, wide = cpu.avx512;
   if (!available || n < 4 || stride > 0xFFFFFFFFu) return 0;
   if (wide && FitsLanes(stride, u, v, du, dv, n, frac, 16))
     return Gather32Avx512(out, base, stride, u, v, du, dv, n, frac);
