@@ -144,8 +144,13 @@ bool Renderer::DrawRect(int x, int y, int srcX, int srcY, int w, int h, int hand
   uint32_t* drow = t.Row(static_cast<int>(dy)) + dx;
   const uint32_t* srow = src.Row(static_cast<int>(sy)) + sx;
   if (PlainCopy(b) && IsOpaque(*src.image)) {
-    for (int64_t r = 0; r < ch; ++r, drow += t.width, srow += src.stride)
-      std::memcpy(drow, srow, static_cast<size_t>(cw) * 4);
+    if (cw == t.width && static_cast<size_t>(cw) == src.stride) {
+      // Whole rows on both sides (a full-screen picture): one block.
+      std::memcpy(drow, srow, static_cast<size_t>(cw * ch) * 4);
+    } else {
+      for (int64_t r = 0; r < ch; ++r, drow += t.width, srow += src.stride)
+        std::memcpy(drow, srow, static_cast<size_t>(cw) * 4);
+    }
   } else {
     render_detail::BlendRect(drow, t.width, srow, static_cast<ptrdiff_t>(src.stride), static_cast<int>(cw),
                              static_cast<int>(ch), b);
