@@ -221,16 +221,18 @@ LANTERN_AVX512 void Kernel512(uint32_t* dst, ptrdiff_t dstStride, const uint32_t
     for (int i = 0; i + 16 <= n; i += 16) {
       W s = _mm512_loadu_si512(src + i);
       const W d = _mm512_loadu_si512(dst + i);
+      // Colour-keyed pixels count as clear: a mask, not a change to s (the
+      // alpha byte of s is read only through the masks and `a`).
+      __mmask16 shown = kAll;
       if constexpr (kPerPixel) {
-        const __mmask16 keyed = _mm512_cmpeq_epi32_mask(_mm512_and_si512(s, rgbMask), key);
-        s = _mm512_mask_and_epi32(s, keyed, s, rgbMask);
-        if (_mm512_test_epi32_mask(s, opaque) == 0) {
+        shown = _mm512_cmpneq_epi32_mask(_mm512_and_si512(s, rgbMask), key);
+        if ((_mm512_test_epi32_mask(s, opaque) & shown) == 0) {
           _mm512_storeu_si512(dst + i, _mm512_or_si512(d, opaque));
           continue;
         }
         if constexpr (kMode == BlendMode::None && !kBright && !kCoverage) {
-          const __mmask16 solid = _mm512_cmpge_epu32_mask(s, opaque);
-          const __mmask16 clear = _mm512_testn_epi32_mask(s, opaque);
+          const __mmask16 solid = _mm512_cmpge_epu32_mask(s, opaque) & shown;
+          const __mmask16 clear = _mm512_testn_epi32_mask(s, opaque) | static_cast<__mmask16>(~shown);
           if ((solid | clear) == 0xFFFF) {
             _mm512_storeu_si512(dst + i, _mm512_mask_blend_epi32(solid, _mm512_or_si512(d, opaque), s));
             continue;
@@ -238,7 +240,7 @@ LANTERN_AVX512 void Kernel512(uint32_t* dst, ptrdiff_t dstStride, const uint32_t
         }
       }
       W a = full;
-      if constexpr (kPerPixel) a = _mm512_maskz_srli_epi32(kAll, s, 24);
+      if constexpr (kPerPixel) a = _mm512_maskz_srli_epi32(shown, s, 24);
       if constexpr (kCoverage) {
         const W c = _mm512_maskz_cvtepu8_epi32(kAll, _mm_loadu_si128(reinterpret_cast<const __m128i*>(coverage + i)));
         a = Div255W(_mm512_mullo_epi16(a, c), k);
