@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "data/game_text_format.h"
+#include "platform/cpu_features.h"
 #include "platform/reporter.h"
 #include "platform/text.h"
 
@@ -77,11 +78,6 @@ void ScramblePassPortable(uint8_t* bytes, size_t size, int pass, uint8_t seed) {
 
 #ifdef LANTERN_SCRAMBLE_AVX2
 #define LANTERN_AVX2 __attribute__((target("avx2")))
-
-bool HasAvx2() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx2");
-}
 
 // The byte shuffles that spread 16 generator bytes over the 16·stride block
 // bytes they fall on: register r of the group takes byte p/stride at each
@@ -201,12 +197,6 @@ LANTERN_AVX2 void ScramblePassesAvx2(uint8_t* bytes, size_t size, std::span<cons
 // groups, spread over the bytes they visit by a byte permutation (VBMI).
 #define LANTERN_AVX512 __attribute__((target("avx2,avx512f,avx512bw,avx512vbmi")))
 
-bool HasAvx512Vbmi() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-         __builtin_cpu_supports("avx512vbmi");
-}
-
 // Group r of a stride's cycle: byte b takes generator byte (64r + b) / stride
 // where that is a whole visit.
 template <size_t kStride>
@@ -303,8 +293,8 @@ uint8_t ByteSumOf(const uint8_t* bytes, size_t size);
 // `summed`, returns the byte sum of the result (else 0).
 uint8_t ScramblePasses(uint8_t* bytes, size_t size, std::span<const uint8_t> seeds, bool summed) {
 #ifdef LANTERN_SCRAMBLE_AVX2
-  static const bool wide = HasAvx2() && HasAvx512Vbmi();
-  if (wide && seeds.size() == 3) {
+  const CpuFeatures cpu = UsableCpuFeatures();
+  if (cpu.avx512Vbmi && seeds.size() == 3) {
     uint64_t sum = 0;
     const size_t done = ScrambleThreePassesAvx512(bytes, size, seeds, sum);
     // The rest, under a cycle, byte by byte from where each pass stopped
@@ -318,8 +308,7 @@ uint8_t ScramblePasses(uint8_t* bytes, size_t size, std::span<const uint8_t> see
     }
     return summed ? static_cast<uint8_t>(sum + ByteSumOf(bytes + done, size - done)) : 0;
   }
-  static const bool available = HasAvx2();
-  if (available) {
+  if (cpu.avx2) {
     ScramblePassesAvx2(bytes, size, seeds);
     return summed ? ByteSumOf(bytes, size) : 0;
   }
@@ -330,8 +319,7 @@ uint8_t ScramblePasses(uint8_t* bytes, size_t size, std::span<const uint8_t> see
 
 uint8_t ByteSumOf(const uint8_t* bytes, size_t size) {
 #ifdef LANTERN_SCRAMBLE_AVX2
-  static const bool available = HasAvx2();
-  if (available) return static_cast<uint8_t>(ByteSumAvx2(bytes, size));
+  if (UsableCpuFeatures().avx2) return static_cast<uint8_t>(ByteSumAvx2(bytes, size));
 #endif
   uint32_t sum = 0;
   for (size_t i = 0; i < size; ++i) sum += bytes[i];

@@ -3,6 +3,7 @@
 #include <numeric>
 
 #include "data/scramble.h"
+#include "platform/cpu_features.h"
 #include "support/recording_reporter.h"
 
 namespace lantern {
@@ -44,16 +45,25 @@ void DocumentedScramble(std::vector<uint8_t>& block, const std::vector<uint8_t>&
   }
 }
 
+// On every path this processor has: each machine takes only one of them.
 TEST(ScrambleBlock, MatchesTheDocumentedGenerator) {
-  for (size_t size : {0, 1, 7, 8, 9, 23, 24, 25, 56, 57, 95, 96, 97, 223, 224, 225, 1000, 1343, 1344, 1345, 2689, 4099, 70001}) {
-    for (std::vector<uint8_t> seeds : {std::vector<uint8_t>{1}, {0, 200}, {13, 0, 255}}) {
-      auto expected = Counting(size), actual = Counting(size);
-      DocumentedScramble(expected, seeds);
-      uint8_t sum = 0;
-      ScrambleBlock("x", actual, 0, size, seeds, ChecksumMode::None, sum, nullptr);
-      EXPECT_EQ(actual, expected) << size;
+  for (CpuLevel level : {CpuLevel::kAll, CpuLevel::kAvx2, CpuLevel::kPortable}) {
+    LimitCpuFeatures(level);
+    for (size_t size : {0, 1, 7, 8, 9, 23, 24, 25, 56, 57, 95, 96, 97, 223, 224, 225, 1000, 1343, 1344, 1345, 2689, 4099, 70001}) {
+      for (std::vector<uint8_t> seeds : {std::vector<uint8_t>{1}, {0, 200}, {13, 0, 255}}) {
+        auto expected = Counting(size), actual = Counting(size);
+        DocumentedScramble(expected, seeds);
+        uint8_t sum = 0;
+        ScrambleBlock("x", actual, 0, size, seeds, ChecksumMode::None, sum, nullptr);
+        EXPECT_EQ(actual, expected) << size << " at level " << static_cast<int>(level);
+        // The checksum the loader verifies comes from the same sweep.
+        auto summed = expected;
+        const uint8_t plainSum = ByteSum(Counting(size));
+        EXPECT_EQ(UnscrambleBlockSummed(summed, 0, size, seeds), plainSum) << size << " at level " << static_cast<int>(level);
+      }
     }
   }
+  LimitCpuFeatures(CpuLevel::kAll);
 }
 
 TEST(ScrambleBlock, SeedsAndPassesMatter) {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <random>
-#include <string>
 #include <vector>
 
+#include "platform/cpu_features.h"
 #include "platform/render/blend.h"
 
 namespace lantern::render_detail {
@@ -19,8 +19,9 @@ TEST(RenderBlend, Div255RoundsToNearestOverTheWholeRange) {
 // Blends `src` onto `dst` in every mode with every combination of per-pixel
 // alpha, brightness and coverage, once by the scalar reference and once by
 // the dispatching blender (vector kernels and tail), and expects the same.
-// The blender runs with each kernel width this processor has: machines
-// without the wide kernels take another path through the dispatch.
+// The blender runs with the widest kernels this processor has and with the
+// 8-pixel ones alone: machines without the wide kernels take another path
+// through the dispatch.
 void ExpectKernelsMatchScalarAtWidth(const std::vector<uint32_t>& src, const std::vector<uint32_t>& dst,
                                      const std::vector<uint8_t>& coverage, std::initializer_list<int> params,
                                      const int (&bright)[3]);
@@ -28,11 +29,11 @@ void ExpectKernelsMatchScalarAtWidth(const std::vector<uint32_t>& src, const std
 void ExpectKernelsMatchScalar(const std::vector<uint32_t>& src, const std::vector<uint32_t>& dst,
                               const std::vector<uint8_t>& coverage, std::initializer_list<int> params,
                               const int (&bright)[3]) {
-  for (int width : {16, 8}) {
-    SCOPED_TRACE("kernels of at most " + std::to_string(width) + " pixels");
-    LimitVectorWidth(width);
+  for (CpuLevel level : {CpuLevel::kAll, CpuLevel::kAvx2}) {
+    SCOPED_TRACE(level == CpuLevel::kAll ? "widest kernels" : "8-pixel kernels");
+    LimitCpuFeatures(level);
     ExpectKernelsMatchScalarAtWidth(src, dst, coverage, params, bright);
-    LimitVectorWidth(16);
+    LimitCpuFeatures(CpuLevel::kAll);
     if (::testing::Test::HasFatalFailure()) return;
   }
 }
@@ -143,15 +144,15 @@ TEST(RenderBlend, VectorGatherMatchesPlainSampling) {
     auto pos = [&](int size) { return static_cast<int64_t>(rng() % (static_cast<uint32_t>(size) << frac)); };
     const int64_t u = pos(w), v = pos(h), u1 = pos(w), v1 = pos(h);
     const int64_t du = n > 1 ? (u1 - u) / (n - 1) : 0, dv = n > 1 ? (v1 - v) / (n - 1) : 0;
-    for (int width : {16, 8}) {
-      LimitVectorWidth(width);
+    for (CpuLevel level : {CpuLevel::kAll, CpuLevel::kAvx2}) {
+      LimitCpuFeatures(level);
       std::vector<uint32_t> out(n, 0);
       const int done = GatherRowVector(out.data(), image.data(), w, u, v, du, dv, n, frac);
-      LimitVectorWidth(16);
+      LimitCpuFeatures(CpuLevel::kAll);
       ASSERT_LE(done, n);
       for (int k = 0; k < done; ++k)
         ASSERT_EQ(out[k], image[((v + k * dv) >> frac) * w + ((u + k * du) >> frac)])
-            << "trial " << trial << " k " << k << " width " << width;
+            << "trial " << trial << " k " << k << " level " << static_cast<int>(level);
     }
   }
 }

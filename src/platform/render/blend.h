@@ -62,8 +62,4 @@ int BlendRectVector(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptr
 int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
                     int n, int frac);
 
-// Tests: use vector kernels of at most this many pixels a step (16, 8, or 0
-// for the scalar reference alone), so that one machine runs every path.
-void LimitVectorWidth(int pixels);
-
 }  // namespace lantern::render_detail

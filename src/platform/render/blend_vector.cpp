@@ -10,9 +10,10 @@
 // called after a run-time check of the processor.
 #include "platform/render/blend.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/cpu_features.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LANTERN_VECTOR_BLEND 1
@@ -27,11 +28,6 @@ namespace lantern::render_detail {
 namespace {
 
 using V = __m256i;
-
-bool HasAvx2() {
-  __builtin_cpu_init();  // also safe when first asked before main()
-  return __builtin_cpu_supports("avx2");
-}
 
 // Div255 in each 16-bit lane (inputs up to 65025).
 LANTERN_AVX2 inline V Div255V(V x) {
@@ -153,11 +149,6 @@ using W = __m512i;
 // GCC 12 warns that the unmasked forms of these read an undefined value; the
 // zero-masked forms with every lane selected are the same instructions.
 constexpr __mmask16 kAll = 0xFFFF;
-
-bool HasAvx512() {
-  __builtin_cpu_init();
-  return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-}
 
 // The kernel's constants, made once per row. Hidden from the optimiser so
 // that it keeps them in registers instead of rebuilding them in the loop.
@@ -308,33 +299,9 @@ auto PickKernel(const RowBlend& b, bool coverage) {
 }  // namespace
 #endif
 
-namespace {
-std::atomic<int> maxVectorWidth{16};
-}  // namespace
-
-void LimitVectorWidth(int pixels) { maxVectorWidth.store(pixels, std::memory_order_relaxed); }
-
-#ifdef LANTERN_VECTOR_BLEND
-namespace {
-struct Processor {
-  bool avx2 = HasAvx2();
-  bool avx512 = avx2 && HasAvx512();
-};
-// The instructions this processor has, less those a test has ruled out.
-Processor ThisProcessor() {
-  static const Processor p;
-  const int limit = maxVectorWidth.load(std::memory_order_relaxed);
-  Processor usable = p;
-  usable.avx512 = p.avx512 && limit >= 16;
-  usable.avx2 = p.avx2 && limit >= 8;
-  return usable;
-}
-}  // namespace
-#endif
-
 void PrepareKernels(RowBlend& b, bool coverage) {
 #ifdef LANTERN_VECTOR_BLEND
-  const Processor cpu = ThisProcessor();
+  const CpuFeatures cpu = UsableCpuFeatures();
   b.narrow = cpu.avx2 ? PickKernel<Narrow>(b, coverage) : nullptr;
   b.wide = cpu.avx512 ? PickKernel<Wide>(b, coverage) : nullptr;
   b.kernelsTakeCoverage = coverage;
@@ -347,7 +314,7 @@ void PrepareKernels(RowBlend& b, bool coverage) {
 int BlendRectVector(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n,
                     int rows, const RowBlend& b, const uint8_t* coverage) {
 #ifdef LANTERN_VECTOR_BLEND
-  const Processor cpu = ThisProcessor();
+  const CpuFeatures cpu = UsableCpuFeatures();
   if (!cpu.avx2) return 0;
   const bool plainCopy = b.mode == BlendMode::None && !b.perPixelAlpha && !b.useBright && !coverage;
   if (plainCopy) {
@@ -492,7 +459,7 @@ bool FitsLanes(size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv, int 
 int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t u, int64_t v, int64_t du, int64_t dv,
                     int n, int frac) {
 #ifdef LANTERN_VECTOR_BLEND
-  const Processor cpu = ThisProcessor();
+  const CpuFeatures cpu = UsableCpuFeatures();
   const bool available = cpu.avx2, wide = cpu.avx512;
   if (!available || n < 4 || stride > 0xFFFFFFFFu) return 0;
   if (wide && FitsLanes(stride, u, v, du, dv, n, frac, 16))
