@@ -68,6 +68,21 @@ LANTERN_AVX2 inline V Over(V s, V d, V alpha) {
   return _mm256_packus_epi16(lo, hi);
 }
 
+// Multiply blending of every byte: d − Div255(a · Div255(d · (255 − s))),
+// which is the reference's Div255(Div255(d · s) · a + d · (255 − a)) byte for
+// byte (a rounding division by 255 never meets a tie, so d − Div255(x) =
+// Div255(255·d − x) for 0 ≤ x ≤ 255·d), in 16-bit lanes without unpacking.
+// `a2` holds each pixel's opacity in both 16-bit halves of its lane.
+LANTERN_AVX2 inline V MultiplyBytes(V s, V d, V a2) {
+  const V lowBytes = _mm256_set1_epi16(0x00FF), highBytes = _mm256_set1_epi16(static_cast<short>(0xFF00));
+  // (255 − s) · d per byte; the odd bytes multiply in the high halves.
+  const V even = _mm256_mullo_epi16(_mm256_andnot_si256(s, lowBytes), _mm256_and_si256(d, lowBytes));
+  const V odd = _mm256_mulhi_epu16(_mm256_andnot_si256(s, highBytes), _mm256_and_si256(d, highBytes));
+  const V dropEven = Div255V(_mm256_mullo_epi16(a2, Div255V(even)));
+  const V dropOdd = Div255V(_mm256_mullo_epi16(a2, Div255V(odd)));
+  return _mm256_sub_epi8(d, _mm256_or_si256(dropEven, _mm256_slli_epi16(dropOdd, 8)));
+}
+
 template <BlendMode kMode, bool kPerPixel, bool kBright, bool kCoverage>
 LANTERN_AVX2 void Kernel(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n, int rows,
                          const RowBlend& b, const uint8_t* coverage) {
@@ -121,8 +136,7 @@ LANTERN_AVX2 void Kernel(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src
         const V t = ScaleBytes(s, a2, a2);
         out = kMode == BlendMode::Add ? _mm256_adds_epu8(d, t) : _mm256_subs_epu8(d, t);
       } else if constexpr (kMode == BlendMode::Multiply) {
-        const V lowBytes = _mm256_set1_epi16(0x00FF);
-        out = Over(ScaleBytes(s, _mm256_and_si256(d, lowBytes), _mm256_srli_epi16(d, 8)), d, a);
+        out = MultiplyBytes(s, d, _mm256_or_si256(a, _mm256_slli_epi32(a, 16)));
       } else if constexpr (kMode == BlendMode::None && !kPerPixel && !kCoverage) {
         out = s;  // opacity 255 throughout
       } else {
@@ -197,6 +211,16 @@ LANTERN_AVX512 inline W OverW(W s, W d, W alpha, const Consts512& k) {
   return _mm512_packus_epi16(lo, hi);
 }
 
+// MultiplyBytes 16 pixels at a time.
+LANTERN_AVX512 inline W MultiplyBytesW(W s, W d, W a2, const Consts512& k) {
+  const W highBytes = _mm512_slli_epi16(k.lowBytes, 8);
+  const W even = _mm512_mullo_epi16(_mm512_maskz_andnot_epi32(kAll, s, k.lowBytes), _mm512_and_si512(d, k.lowBytes));
+  const W odd = _mm512_mulhi_epu16(_mm512_maskz_andnot_epi32(kAll, s, highBytes), _mm512_and_si512(d, highBytes));
+  const W dropEven = Div255W(_mm512_mullo_epi16(a2, Div255W(even, k)), k);
+  const W dropOdd = Div255W(_mm512_mullo_epi16(a2, Div255W(odd, k)), k);
+  return _mm512_sub_epi8(d, _mm512_or_si512(dropEven, _mm512_slli_epi16(dropOdd, 8)));
+}
+
 template <BlendMode kMode, bool kPerPixel, bool kBright, bool kCoverage>
 LANTERN_AVX512 void Kernel512(uint32_t* dst, ptrdiff_t dstStride, const uint32_t* src, ptrdiff_t srcStride, int n,
                               int rows, const RowBlend& b, const uint8_t* coverage) {
@@ -247,7 +271,7 @@ LANTERN_AVX512 void Kernel512(uint32_t* dst, ptrdiff_t dstStride, const uint32_t
         const W t = ScaleBytesW(s, a2, a2, k);
         out = kMode == BlendMode::Add ? _mm512_adds_epu8(d, t) : _mm512_subs_epu8(d, t);
       } else if constexpr (kMode == BlendMode::Multiply) {
-        out = OverW(ScaleBytesW(s, _mm512_and_si512(d, k.lowBytes), _mm512_srli_epi16(d, 8), k), d, a, k);
+        out = MultiplyBytesW(s, d, _mm512_or_si512(a, _mm512_maskz_slli_epi32(kAll, a, 16)), k);
       } else if constexpr (kMode == BlendMode::None && !kPerPixel && !kCoverage) {
         out = s;
       } else {
