@@ -3,6 +3,7 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -141,10 +142,21 @@ int SjisCharClass(std::string_view text, size_t pos) {
   return cls;
 }
 
+// The same answer as SjisCharClass(text, keep − 1) == 1 without scanning the
+// text from its start (strings at the length cap hold 16 MiB): a byte that
+// cannot lead always ends a character, so characters start right after the
+// last such byte, and the lead-range bytes from there pair up as lead and
+// trail (every lead byte is also a valid trail byte).
 std::string_view SjisPrefix(std::string_view text, size_t maxBytes) {
   if (text.size() <= maxBytes) return text;
   size_t keep = maxBytes;
-  if (keep > 0 && SjisCharClass(text, keep - 1) == 1) --keep;
+  if (keep == 0) return text.substr(0, 0);
+  const size_t last = keep - 1;
+  if (!IsSjisLeadByte(static_cast<unsigned char>(text[last]))) return text.substr(0, keep);
+  if (std::memchr(text.data(), 0, last) != nullptr) return text.substr(0, keep);  // the text ends at its NUL
+  size_t run = 0;  // lead-range bytes right before `last`
+  while (run < last && IsSjisLeadByte(static_cast<unsigned char>(text[last - run - 1]))) ++run;
+  if (run % 2 == 0) --keep;  // `last` starts a character: do not split it
   return text.substr(0, keep);
 }
 

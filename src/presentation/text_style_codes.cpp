@@ -2,7 +2,9 @@
 // converted marker never matches an entry and is stepped over with its
 // parameter bytes, so one left-to-right pass per entry converts exactly what
 // repeated "first occurrence of the first entry" passes would.
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "platform/text.h"
 #include "presentation/text_codes.h"
@@ -133,10 +135,19 @@ void TakeAtLines(Runtime& rt, std::string& text) {
   }
 }
 
+// Whether any of `bytes` occurs in `text`: a memchr a byte, which for long
+// texts (a string variable holds up to 16 MiB) is many times faster than
+// find_first_of's test of every byte against the set.
+bool ContainsAnyOf(std::string_view text, std::string_view bytes) {
+  for (char b : bytes)
+    if (std::memchr(text.data(), b, text.size()) != nullptr) return true;
+  return false;
+}
+
 }  // namespace
 
 void ExpandStyleCodes(Runtime& rt, std::string& text) {
-  if (text.find_first_of("\r\\@<") == npos) return;
+  if (!ContainsAnyOf(text, "\r\\@<")) return;
   DeleteCarriageReturns(text);
   ConvertEntry(rt, text, StyleEntry{"\\\\", kMarkBackslash, Param::None, nullptr});
   TakeAtLines(rt, text);
