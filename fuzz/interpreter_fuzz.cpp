@@ -58,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A runaway turn is a pause, not a fault; a short guard keeps each input
   // fast without changing which paths the commands take.
   rt.commandsPerTurn = 500;
+  // Likewise strings: a turn may copy 2 MiB of them rather than 32 MiB. The
+  // cut at the 16 MiB cap is then out of reach; tests hold it.
+  rt.stringBytesPerPass = 4096;
   rt.reporter = &reporter;
   rt.databases.errors.reporter = &reporter;
 

@@ -255,7 +255,7 @@ int32_t ReadInteger(Runtime& rt, const Interpreter& in, int32_t id) { return Rea
 // shorter than one unit cost nothing extra, so ordinary scripts meet the guard
 // at exactly its count of passes.
 static void ChargeString(Runtime& rt, size_t bytes) {
-  rt.frame.stringPasses += static_cast<int64_t>(bytes / kStringBytesPerPass);
+  rt.frame.stringPasses += static_cast<int64_t>(bytes / rt.stringBytesPerPass);
 }
 
 std::string ReadString(Runtime& rt, const Interpreter& in, int32_t id) {

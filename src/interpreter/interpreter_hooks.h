@@ -23,7 +23,7 @@ struct FrameFlags {
   bool restarted = false;      ///< after a return to the title or a load
   int32_t commandsThisFrame = 0;  ///< event commands dispatched this frame (cleared per frame)
   /// Passes the runaway guard still has to charge for long strings the
-  /// commands read or wrote (one per `kStringBytesPerPass` bytes of each).
+  /// commands read or wrote (one per `Runtime::stringBytesPerPass` bytes of each).
   int64_t stringPasses = 0;
   bool pageRefreshRequested = false;  ///< set by variable commands; the map update performs and clears it
 };

@@ -50,5 +50,11 @@ bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace lantern
 
-// Shift-JIS form of a UTF-8 literal, converted on first use at this call site.
-#define LANTERN_SJIS(utf8_literal) (::lantern::SystemText(utf8_literal))
+// Shift-JIS form of a UTF-8 literal, converted on first use at this call site
+// and kept there: later uses take no lock and search no table (notices and
+// messages use these on every report).
+#define LANTERN_SJIS(utf8_literal)                                             \
+  ([]() -> const std::string& {                                                \
+    static const std::string& lantern_sjis_text = ::lantern::SystemText(utf8_literal); \
+    return lantern_sjis_text;                                                  \
+  }())

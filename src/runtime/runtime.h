@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -62,6 +63,7 @@ struct Runtime {
   int drawScale = 1;             // S: 1 for 32-pixel tiles, 2 for 16
   int frameDivider = 1;          // 60 / frames per second
   int commandsPerTurn = kCommandsPerTurn;  // the runaway guard; fuzzing lowers it to stay fast
+  size_t stringBytesPerPass = kStringBytesPerPass;  // what the guard charges for long strings; fuzzing lowers it too
   GameRandom random;
   Renderer renderer;             // the back buffer and every graphic
   GraphicCache graphicCache;     // map, tile and character images; cleared on map change and load
