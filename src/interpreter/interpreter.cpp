@@ -245,6 +245,7 @@ void Turn(Runtime& rt, Interpreter& in, TurnBudget& budget) {
 
 void Step(Runtime& rt, Interpreter& in) {
   TurnBudget budget;
+  rt.frame.stringPasses = 0;  // what another interpreter's last command left is not this turn's
   Turn(rt, in, budget);
 }
 
@@ -254,9 +255,11 @@ int32_t ReadInteger(Runtime& rt, const Interpreter& in, int32_t id) { return Rea
 // repeated 50000 times a turn, would hold one frame for minutes. Strings
 // shorter than one unit cost nothing extra, so ordinary scripts meet the guard
 // at exactly its count of passes.
-static void ChargeString(Runtime& rt, size_t bytes) {
+namespace {
+void ChargeString(Runtime& rt, size_t bytes) {
   rt.frame.stringPasses += static_cast<int64_t>(bytes / rt.stringBytesPerPass);
 }
+}  // namespace
 
 std::string ReadString(Runtime& rt, const Interpreter& in, int32_t id) {
   std::string text = ReadStringAs(rt, in.Context(), id);
