@@ -19,13 +19,13 @@ namespace {
 // Finds `name` (UTF-8) in `dir`: exact first, then ignoring ASCII case. Every
 // read also probes for archives that most games do not have, so the listing
 // compares names where they lie, without copying them.
-// `isLink` tells whether the entry found is a symbolic link.
-std::optional<fs::path> MatchInDir(const fs::path& dir, const std::string& nameUtf8, bool& isLink) {
+// `isLink`, when given, tells whether the entry found is a symbolic link.
+std::optional<fs::path> MatchInDir(const fs::path& dir, const std::string& nameUtf8, bool* isLink = nullptr) {
   std::error_code ec;
   fs::path exact = dir / nameUtf8;
   const fs::file_status status = fs::symlink_status(exact, ec);
   if (fs::exists(status)) {
-    isLink = fs::is_symlink(status);
+    if (isLink) *isLink = fs::is_symlink(status);
     return exact;
   }
   for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -33,7 +33,7 @@ std::optional<fs::path> MatchInDir(const fs::path& dir, const std::string& nameU
     const size_t slash = entry.rfind('/');
     const std::string_view name = std::string_view(entry).substr(slash == std::string::npos ? 0 : slash + 1);
     if (EqualsIgnoringAsciiCase(name, nameUtf8)) {
-      isLink = it->is_symlink(ec);
+      if (isLink) *isLink = it->is_symlink(ec);
       return it->path();
     }
   }
@@ -106,7 +106,7 @@ std::optional<fs::path> FileLayer::ResolveParts(const std::vector<std::string>& 
   bool throughLink = false;
   for (const std::string& part : parts) {
     bool isLink = false;
-    auto next = MatchInDir(cur, SjisToUtf8(part), isLink);
+    auto next = MatchInDir(cur, SjisToUtf8(part), &isLink);
     if (!next) return std::nullopt;
     throughLink |= isLink;
     cur = *next;
@@ -175,11 +175,10 @@ std::optional<fs::path> FileLayer::WritePath(std::string_view gamePath, std::str
   }
   fs::path cur = root_;
   bool existing = true;
-  bool isLink = false;  // writes check the real path whatever the components are
   for (const std::string& part : *parts) {
     std::string name = SjisToUtf8(part);
     if (existing) {
-      if (auto next = MatchInDir(cur, name, isLink)) {
+      if (auto next = MatchInDir(cur, name)) {
         cur = *next;
         continue;
       }
@@ -187,6 +186,8 @@ std::optional<fs::path> FileLayer::WritePath(std::string_view gamePath, std::str
     }
     cur /= name;
   }
+  // Writes check the real path whatever the components are: a link made
+  // between the lookup and the write must not carry it outside.
   if (!RealPathInside(root_, cur)) {
     if (error)
       *error = "refused to write \"" + SjisToUtf8(gamePath) +

@@ -484,9 +484,8 @@ int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t 
                     int n, int frac) {
 #ifdef LANTERN_VECTOR_BLEND
   const CpuFeatures cpu = UsableCpuFeatures();
-  const bool available = cpu.avx2, wide = cpu.avx512;
-  if (!available || n < 4 || stride > 0xFFFFFFFFu) return 0;
-  if (wide && FitsLanes(stride, u, v, du, dv, n, frac, 16))
+  if (!cpu.avx2 || n < 4 || stride > 0xFFFFFFFFu) return 0;
+  if (cpu.avx512 && FitsLanes(stride, u, v, du, dv, n, frac, 16))
     return Gather32Avx512(out, base, stride, u, v, du, dv, n, frac);
   if (FitsLanes(stride, u, v, du, dv, n, frac, 8)) return Gather32Avx2(out, base, stride, u, v, du, dv, n, frac);
   return GatherAvx2(out, base, stride, u, v, du, dv, n, frac);
