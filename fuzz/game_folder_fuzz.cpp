@@ -128,6 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeadlessKit kit;
   kit.SetLineSink([](std::string_view) {});
   Runtime rt;
+  // As in the interpreter target: a runaway turn is a pause, not a fault, and
+  // a short guard (with its charge for long strings) keeps an input that
+  // loops about as fast as one that does not.
+  rt.commandsPerTurn = 500;
+  rt.stringBytesPerPass = 256;
   rt.kit = kit.Interfaces();
   rt.files = FileLayer(root);
   rt.reporter = &reporter;
