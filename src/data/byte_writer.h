@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -28,7 +29,14 @@ class ByteWriter {
     bytes_.insert(bytes_.end(), b, b + 4);
   }
   void I32(int32_t v) { U32(static_cast<uint32_t>(v)); }
-  void Raw(std::span<const uint8_t> data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+  void Raw(std::span<const uint8_t> data) {
+    // resize and copy: GCC 12 misreads the inlined insert into a new vector
+    // as an overflow (-Wstringop-overflow).
+    if (data.empty()) return;
+    const size_t at = bytes_.size();
+    bytes_.resize(at + data.size());
+    std::memcpy(bytes_.data() + at, data.data(), data.size());
+  }
   void Raw(std::string_view data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
   // A stored string: int32 length counting the terminating zero, the bytes, a zero.
   void String(std::string_view text) {

@@ -41,7 +41,7 @@ struct EngineValues : World {
     m.events = {Event(4, 3, 2), Event(2, 6, 2, {tall})};
     Enter(m, 10, 8);
     rt.map.tileset.tags.resize(16);
-    rt.map.tileset.tags[11] = 0x1234;
+    rt.map.tileset.tags[11] = 0x34;
     rt.map.attributes.resize(16);
     rt.map.attributes[9] = 0x0F;
   }

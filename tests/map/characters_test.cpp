@@ -178,8 +178,9 @@ TEST_F(World, WalkingAnimationWithThreeAndFivePatterns) {
       UpdateMotion(rt, c);
       seen.push_back(c.pattern);
     }
-    if (patterns == 3) EXPECT_EQ(seen, (std::vector<int>{2, 1, 0, 1, 2, 1, 0, 1}));
-    if (patterns == 5) EXPECT_EQ(seen, (std::vector<int>{3, 4, 3, 2, 1, 0, 1, 2}));
+    const std::vector<int> expected =
+        patterns == 3 ? std::vector<int>{2, 1, 0, 1, 2, 1, 0, 1} : std::vector<int>{3, 4, 3, 2, 1, 0, 1, 2};
+    EXPECT_EQ(seen, expected) << patterns;
   }
   Character c;
   c.animationSpeed = 99;  // beyond the table: the slowest speed

@@ -36,7 +36,9 @@ TEST_F(ScreenCommands, ScrollByTilesOrPixelsHoldsScriptsWhileItRuns) {
     ASSERT_EQ(rt.map.cameraX, 64);
     RunScript({Cmd(281, {c.flags | kWait, c.dx, c.dy}), Let(V(1), 1)});
     Frame();
-    if (c.dx != 0 && c.cameraX != 0) EXPECT_EQ(Var(1), 0) << c.dx;  // the wait holds
+    if (c.dx != 0 && c.cameraX != 0) {
+      EXPECT_EQ(Var(1), 0) << c.dx;  // the wait holds
+    }
     Frames(200);
     EXPECT_EQ(rt.map.cameraX, c.cameraX) << c.dx;
     EXPECT_EQ(rt.map.cameraY, c.cameraY) << c.dx;

@@ -38,7 +38,7 @@ TEST(WavReader, RefusesDamagedFilesAndKeepsWhatIsThere) {
   std::vector<uint8_t> good = FlatWav(10);
   auto with = [&](size_t at, std::vector<uint8_t> bytes) {
     std::vector<uint8_t> out = good;
-    std::memcpy(out.data() + at, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), out.begin() + static_cast<std::ptrdiff_t>(at));
     return out;
   };
   struct Case {

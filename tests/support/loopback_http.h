@@ -14,12 +14,15 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <thread>
 
 namespace lantern::testing {
 
 struct HttpRoute {
-  int status = 200;
+  HttpRoute(int status = 200, std::string body = {}, std::string extraHeaders = {})
+      : status(status), body(std::move(body)), extraHeaders(std::move(extraHeaders)) {}
+  int status;
   std::string body;
   std::string extraHeaders;  // e.g. "Location: /x\r\n"
 };

@@ -181,7 +181,9 @@ TEST(StoreIo, RandomDamageIsSafe) {
       for (int k = 0; k < 3; ++k) bytes[rng() % bytes.size()] = static_cast<char>(rng());
     }
     ByteReader in(Bytes(bytes));
-    if (Load(g, in, false)) EXPECT_LE(in.Position(), bytes.size());
+    if (Load(g, in, false)) {
+      EXPECT_LE(in.Position(), bytes.size());
+    }
   }
 }
 
