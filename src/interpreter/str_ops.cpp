@@ -46,8 +46,6 @@ std::string TextToFileBytes(std::string_view text) {
 bool ReadGameTextFile(const FileLayer& files, std::string_view gamePath, std::string& out) {
   auto path = files.ResolveLoose(gamePath);
   if (!path) return false;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(*path, ec)) return false;
   auto bytes = ReadWholeFile(*path);
   if (!bytes) return false;
   out = TextFromFileBytes(std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));

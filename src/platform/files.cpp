@@ -1,12 +1,12 @@
 #include "platform/files.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <system_error>
 
 #include "platform/text.h"
@@ -134,8 +134,6 @@ std::optional<std::vector<uint8_t>> FileLayer::Read(std::string_view gamePath) c
   }
   auto path = ResolveParts(*parts);
   if (!path) return std::nullopt;
-  std::error_code ec;
-  if (!fs::is_regular_file(*path, ec)) return std::nullopt;
   return ReadWholeFile(*path);
 }
 
@@ -232,15 +230,25 @@ std::optional<uintmax_t> FileLayer::FreeSpace() const {
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  in.seekg(0, std::ios::end);
-  std::streamoff size = in.tellg();
-  if (size < 0) return std::nullopt;
-  in.seekg(0);
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size)) return std::nullopt;
-  return bytes;
+  // The kind and the size come from the file opened, so a path swapped for a
+  // folder in between is not read (and a read takes four calls, not six).
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::vector<uint8_t>> out;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
+    size_t done = 0;
+    while (done < bytes.size()) {
+      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    if (done == bytes.size()) out = std::move(bytes);  // short: the file changed while read
+  }
+  ::close(fd);
+  return out;
 }
 
 WriteResult WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {

@@ -94,7 +94,8 @@ class FileLayer {
   ArchiveLayer* archives_ = nullptr;
 };
 
-// Reads a whole file from disk by a native path (tools and tests).
+// Reads a whole regular file from disk by a native path; nothing for a folder,
+// a device or a file that cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
 // Atomic write by a native path (temporary file in the same folder, fsync, rename).
 WriteResult WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);

@@ -43,6 +43,10 @@ TEST_F(FileLayerTest, FindsFilesByGamePathIgnoringAsciiCase) {
   EXPECT_EQ(Read(Utf8ToSjis("Data\\画像\\hero.png")), "hero");
   EXPECT_EQ(Read("Data\\Missing.dat"), "<none>");
   EXPECT_TRUE(files.Exists("DATA\\BASICDATA"));
+  // A folder exists but is no file to read; an empty file reads as no bytes.
+  EXPECT_EQ(Read("Data\\BasicData"), "<none>");
+  Put("Data/Empty.txt", "");
+  EXPECT_EQ(Read("Data\\Empty.txt"), "");
 }
 
 TEST_F(FileLayerTest, PathsThatLeaveTheGameFolderAreRefused) {
