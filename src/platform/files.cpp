@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,26 +19,30 @@ namespace {
 
 // Finds `name` (UTF-8) in `dir`: exact first, then ignoring ASCII case. Every
 // read also probes for archives that most games do not have, so the listing
-// compares names where they lie, without copying them.
+// compares the names the system hands over, without making a path of each.
 // `isLink`, when given, tells whether the entry found is a symbolic link.
 std::optional<fs::path> MatchInDir(const fs::path& dir, const std::string& nameUtf8, bool* isLink = nullptr) {
-  std::error_code ec;
   fs::path exact = dir / nameUtf8;
-  const fs::file_status status = fs::symlink_status(exact, ec);
-  if (fs::exists(status)) {
-    if (isLink) *isLink = fs::is_symlink(status);
+  struct stat st {};
+  if (::lstat(exact.c_str(), &st) == 0) {
+    if (isLink) *isLink = S_ISLNK(st.st_mode);
     return exact;
   }
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string& entry = it->path().native();
-    const size_t slash = entry.rfind('/');
-    const std::string_view name = std::string_view(entry).substr(slash == std::string::npos ? 0 : slash + 1);
-    if (EqualsIgnoringAsciiCase(name, nameUtf8)) {
-      if (isLink) *isLink = it->is_symlink(ec);
-      return it->path();
+  DIR* listing = ::opendir(dir.c_str());
+  if (!listing) return std::nullopt;
+  std::optional<fs::path> found;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (!EqualsIgnoringAsciiCase(entry->d_name, nameUtf8)) continue;
+    found = dir / entry->d_name;
+    if (isLink) {
+      // Some file systems leave the kind to a stat.
+      *isLink = entry->d_type == DT_LNK ||
+                (entry->d_type == DT_UNKNOWN && ::lstat(found->c_str(), &st) == 0 && S_ISLNK(st.st_mode));
     }
+    break;
   }
-  return std::nullopt;
+  ::closedir(listing);
+  return found;
 }
 
 // Whether `path`, with every link in it followed, lies in `root` (itself
