@@ -237,7 +237,9 @@ std::optional<uintmax_t> FileLayer::FreeSpace() const {
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
   // The kind and the size come from the file opened, so a path swapped for a
   // folder in between is not read (and a read takes four calls, not six).
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Not blocking: opening a named pipe a game folder carries would otherwise
+  // wait for a writer for ever; it is then refused as no regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::optional<std::vector<uint8_t>> out;
   struct stat st {};

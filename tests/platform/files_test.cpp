@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -43,8 +44,11 @@ TEST_F(FileLayerTest, FindsFilesByGamePathIgnoringAsciiCase) {
   EXPECT_EQ(Read(Utf8ToSjis("Data\\画像\\hero.png")), "hero");
   EXPECT_EQ(Read("Data\\Missing.dat"), "<none>");
   EXPECT_TRUE(files.Exists("DATA\\BASICDATA"));
-  // A folder exists but is no file to read; an empty file reads as no bytes.
+  // A folder exists but is no file to read, nor is a named pipe (whose
+  // opening must not wait for a writer); an empty file reads as no bytes.
   EXPECT_EQ(Read("Data\\BasicData"), "<none>");
+  ASSERT_EQ(mkfifo((root / "Data/Pipe.dat").c_str(), 0600), 0);
+  EXPECT_EQ(Read("Data\\Pipe.dat"), "<none>");
   Put("Data/Empty.txt", "");
   EXPECT_EQ(Read("Data\\Empty.txt"), "");
 }
