@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_limits.h"
 #include "platform/headless/headless_kit.h"
 #include "platform/reporter.h"
 #include "runtime/runtime.h"
@@ -128,11 +129,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeadlessKit kit;
   kit.SetLineSink([](std::string_view) {});
   Runtime rt;
-  // As in the interpreter target: a runaway turn is a pause, not a fault, and
-  // a short guard (with its charge for long strings) keeps an input that
-  // loops about as fast as one that does not.
-  rt.commandsPerTurn = 500;
-  rt.stringBytesPerPass = 256;
+  fuzzing::LowerTurnCosts(rt);
   rt.kit = kit.Interfaces();
   rt.files = FileLayer(root);
   rt.reporter = &reporter;

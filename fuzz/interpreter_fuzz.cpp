@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_limits.h"
 #include "interpreter/interpreter.h"
 #include "platform/reporter.h"
 #include "runtime/runtime.h"
@@ -55,14 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Bytes in{data, size};
   CountingReporter reporter;
   Runtime rt;
-  // A runaway turn is a pause, not a fault; a short guard keeps each input
-  // fast without changing which paths the commands take.
-  rt.commandsPerTurn = 500;
-  // Likewise strings: a turn may copy about 128 KiB of them rather than
-  // 3 GiB. Strings then stay below the allocator's large blocks, whose map,
-  // page faults and unmap on every copy were half of the time; the cut at the
-  // 16 MiB cap is out of reach, and tests hold it.
-  rt.stringBytesPerPass = 256;
+  fuzzing::LowerTurnCosts(rt);
   rt.reporter = &reporter;
   rt.databases.errors.reporter = &reporter;
 

@@ -37,7 +37,7 @@ class ByteWriter {
     bytes_.resize(at + data.size());
     std::memcpy(bytes_.data() + at, data.data(), data.size());
   }
-  void Raw(std::string_view data) { bytes_.insert(bytes_.end(), data.begin(), data.end()); }
+  void Raw(std::string_view data) { Raw(std::span(reinterpret_cast<const uint8_t*>(data.data()), data.size())); }
   // A stored string: int32 length counting the terminating zero, the bytes, a zero.
   void String(std::string_view text) {
     I32(static_cast<int32_t>(text.size() + 1));

@@ -234,28 +234,36 @@ std::optional<uintmax_t> FileLayer::FreeSpace() const {
   return info.available;
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
+int OpenRegularFile(const fs::path& path, uint64_t& size) {
   // The kind and the size come from the file opened, so a path swapped for a
-  // folder in between is not read (and a read takes four calls, not six).
-  // Not blocking: opening a named pipe a game folder carries would otherwise
-  // wait for a writer for ever; it is then refused as no regular file.
+  // folder in between is not read. Not blocking: opening a named pipe a game
+  // folder carries would otherwise wait for a writer for ever.
   const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::vector<uint8_t>> out;
+  if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size));
-    size_t done = 0;
-    while (done < bytes.size()) {
-      const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<size_t>(n);
-    }
-    if (done == bytes.size()) out = std::move(bytes);  // short: the file changed while read
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  size = static_cast<uint64_t>(st.st_size);
+  return fd;
+}
+
+std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(path, size);
+  if (fd < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(static_cast<size_t>(size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
   }
   ::close(fd);
-  return out;
+  if (done != bytes.size()) return std::nullopt;  // short: the file changed while read
+  return bytes;
 }
 
 WriteResult WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {

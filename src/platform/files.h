@@ -94,6 +94,10 @@ class FileLayer {
   ArchiveLayer* archives_ = nullptr;
 };
 
+// Opens a regular file for reading by a native path and gives its size; -1 for
+// a folder, a pipe or a device (none of which the open waits on) or a file
+// that cannot be opened. The caller closes the descriptor.
+int OpenRegularFile(const std::filesystem::path& path, uint64_t& size);
 // Reads a whole regular file from disk by a native path; nothing for a folder,
 // a device or a file that cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);

@@ -1,12 +1,11 @@
 #include "data/archive/archive_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
 #include "data/archive/archive_codec.h"
+#include "platform/files.h"
 #include "platform/text.h"
 
 namespace lantern::archive {
@@ -84,14 +83,10 @@ std::unique_ptr<Source> MakeMemorySource(std::vector<uint8_t> bytes) {
 }
 
 std::unique_ptr<Source> OpenDiskSource(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  uint64_t size = 0;
+  const int fd = OpenRegularFile(path, size);
   if (fd < 0) return nullptr;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return nullptr;
-  }
-  return std::make_unique<DiskSource>(fd, static_cast<uint64_t>(st.st_size));
+  return std::make_unique<DiskSource>(fd, size);
 }
 
 std::unique_ptr<Archive> Archive::Open(std::unique_ptr<Source> source, const Key& key, std::string* error) {
