@@ -150,17 +150,13 @@ void BM_MapFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MapFrame)->ArgName("T")->Arg(32)->Arg(16)->Unit(benchmark::kMillisecond);
 
-// The demo game, built from its sources by the tool and the art script.
+// The demo game, built from its sources and generators by games/demo/build.py.
 std::filesystem::path BuildDemo() {
   static const std::filesystem::path dir = [] {
     std::filesystem::path out = std::filesystem::path(LANTERN_BINARY_DIR) / "bench-demo";
-    std::string tool = std::string(LANTERN_BINARY_DIR) + "/lantern-tool build " + LANTERN_SOURCE_DIR + "/games/demo " +
-                       out.string() + " >/dev/null";
-    std::string art = std::string("python3 ") + LANTERN_SOURCE_DIR + "/tools/demo_art.py " + (out / "Data").string() +
-                      " >/dev/null";
-    std::string sounds = std::string("python3 ") + LANTERN_SOURCE_DIR + "/games/demo/make_sounds.py " + out.string() +
-                         " >/dev/null";
-    if (std::system(tool.c_str()) != 0 || std::system(art.c_str()) != 0 || std::system(sounds.c_str()) != 0)
+    std::string build = std::string("python3 ") + LANTERN_SOURCE_DIR + "/games/demo/build.py --tool " +
+                        LANTERN_BINARY_DIR + "/lantern-tool " + out.string() + " >/dev/null";
+    if (std::system(build.c_str()) != 0)
       std::fprintf(stderr, "cannot build the demo\n");
     return out;
   }();
@@ -178,7 +174,7 @@ void BM_DemoHeadless(benchmark::State& state) {
   }
   state.counters["frames/s (cpu)"] = static_cast<double>(frames) * state.iterations() / cpu;
   // Peak memory of the program itself playing the demo, in a process of its
-  // own (the largest child so far: the tool and the art script are smaller).
+  // own (the largest child so far: the tool and the generators are smaller).
   std::string run = std::string(LANTERN_BINARY_DIR) + "/lantern --headless --no-wait --frames " +
                     std::to_string(frames) + " --game " + game.string() + " 2>/dev/null";
   if (std::system(run.c_str()) == 0) {
