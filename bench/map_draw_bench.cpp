@@ -15,14 +15,14 @@
 #include <vector>
 
 #include "data/data_fixtures.h"
-#include "map/map_draw.h"
+#include "presentation/scene/map_draw.h"
 #include "map/map_state.h"
 #include "map/tile_queries.h"
 #include "platform/files.h"
 #include "platform/headless/headless_kit.h"
 #include "platform/render/png_writer.h"
 #include "runtime/runtime.h"
-#include "runtime/runtime_reporter.h"
+#include "shell/runtime_reporter.h"
 #include "shell/game_session.h"
 #include "shell/scene.h"
 #include "support/headless_session.h"

@@ -12,7 +12,7 @@
 #include "persistence/save_state.h"
 #include "platform/headless/headless_kit.h"
 #include "runtime/runtime.h"
-#include "runtime/runtime_reporter.h"
+#include "shell/runtime_reporter.h"
 #include "shell/game_session.h"
 #include "shell/scene.h"
 #include "support/game_folder.h"

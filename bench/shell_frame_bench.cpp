@@ -7,10 +7,12 @@
 #include "platform/kit.h"
 #include "shell/frame_pacer.h"
 #include "shell/function_keys.h"
-#include "shell/input_state.h"
+#include "input/input_state.h"
 #include "runtime/runtime.h"
-#include "shell/screen_effects.h"
+#include "shell/scene.h"
+#include "presentation/screen_effects.h"
 #include "support/fake_devices.h"
+#include "variables/frame_rate.h"
 
 namespace lantern {
 namespace {
@@ -31,7 +33,7 @@ void BM_ShellFrame(benchmark::State& state) {
     UpdateInput(rt);
     UpdateScreenEffects(rt.screenEffects, rt.frameDivider);
     bool drawn =
-        pacer.DecideDraw(FramePacer::DrawRatio(rt.engine.frameSkipLevel), ReplaySpeed::Normal, false);
+        pacer.DecideDraw(DrawRatio(rt.engine.frameSkipLevel), ReplaySpeed::Normal, false);
     benchmark::DoNotOptimize(drawn);
     HandleFunctionKeys(rt);
     CountFrame(rt, true);

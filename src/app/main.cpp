@@ -17,7 +17,7 @@
 #include "shell/error_notice.h"
 #include "shell/game_session.h"
 #include "runtime/runtime.h"
-#include "runtime/runtime_reporter.h"
+#include "shell/runtime_reporter.h"
 #include "shell/scene.h"
 #include "shell/state_dump.h"
 #ifdef LANTERN_HAVE_SDL

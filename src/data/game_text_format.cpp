@@ -22,4 +22,19 @@ std::string FormatGameTextC(const char* format, ...) {
   return out;
 }
 
+std::string FormatInts(std::string_view format, std::initializer_list<int32_t> values) {
+  std::string out;
+  out.reserve(format.size() + 16);
+  auto next = values.begin();
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd' && next != values.end()) {
+      out += std::to_string(*next++);
+      ++i;
+    } else {
+      out += format[i];
+    }
+  }
+  return out;
+}
+
 }  // namespace lantern

@@ -6,8 +6,8 @@
 #include "data/game_text_format.h"
 #include "platform/text.h"
 #include "runtime/runtime.h"
-#include "shell/frame_pacer.h"
 #include "variables/variable_access.h"
+#include "variables/frame_rate.h"
 
 namespace lantern {
 namespace {
@@ -223,7 +223,7 @@ void UpdateDownload(Runtime& rt) {
   if (!s.active) return;
   // Headless runs keep time with the network: a frame of the virtual clock
   // lets the transfer take at most a frame's time.
-  const int waitMs = rt.kit.headless ? FramePacer::NominalFrameMs(rt.frameDivider) : 0;
+  const int waitMs = rt.kit.headless ? NominalFrameMs(rt.frameDivider) : 0;
   switch (d.transfer.Poll(waitMs)) {
     case HttpState::InProgress:
       s.status = 0;

@@ -3,7 +3,7 @@
 
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
-#include "interpreter/interpreter_text.h"
+#include "data/game_text_format.h"
 #include "platform/text.h"
 #include "runtime/runtime.h"
 

@@ -1,4 +1,4 @@
-#include "interpreter/command.h"
+#include "data/command.h"
 
 namespace lantern {
 

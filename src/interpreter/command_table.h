@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-#include "interpreter/command.h"
+#include "data/command.h"
 
 namespace lantern {
 

@@ -7,7 +7,7 @@
 #include "data/byte_reader.h"
 #include "data/byte_writer.h"
 #include "data/scramble.h"
-#include "interpreter/command_codec.h"
+#include "data/command_codec.h"
 #include "platform/reporter.h"
 #include "platform/text.h"
 #include "runtime/runtime.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/command.h"
+#include "data/command.h"
 
 namespace lantern {
 

@@ -10,7 +10,7 @@
 #include "data/database.h"
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
-#include "interpreter/var_calc.h"
+#include "variables/var_calc.h"
 #include "platform/text.h"
 #include "presentation/text_codes.h"
 #include "runtime/runtime.h"

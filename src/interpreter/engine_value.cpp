@@ -8,8 +8,8 @@
 
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
-#include "interpreter/var_calc.h"
-#include "map/character_lookup.h"
+#include "variables/var_calc.h"
+#include "interpreter/character_lookup.h"
 #include "map/characters.h"
 #include "map/map_state.h"
 #include "map/tile_queries.h"

@@ -6,7 +6,8 @@
 
 #include "data/database.h"
 #include "interpreter/command_table.h"
-#include "interpreter/interpreter_text.h"
+#include "data/game_text_format.h"
+#include "interpreter/window_wait.h"
 #include "map/map_state.h"
 #include "platform/reporter.h"
 #include "platform/text.h"
@@ -14,21 +15,6 @@
 #include "runtime/runtime.h"
 
 namespace lantern {
-
-std::string FormatInts(std::string_view format, std::initializer_list<int32_t> values) {
-  std::string out;
-  out.reserve(format.size() + 16);
-  auto next = values.begin();
-  for (size_t i = 0; i < format.size(); ++i) {
-    if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == 'd' && next != values.end()) {
-      out += std::to_string(*next++);
-      ++i;
-    } else {
-      out += format[i];
-    }
-  }
-  return out;
-}
 
 namespace {
 

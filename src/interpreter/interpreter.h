@@ -11,8 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "interpreter/command.h"
+#include "data/command.h"
 #include "interpreter/interpreter_hooks.h"
+#include "interpreter/script_context.h"
 #include "presentation/transitions/transition.h"
 #include "variables/variable_access.h"
 
@@ -30,35 +31,6 @@ inline constexpr size_t kStringBytesPerPass = size_t{64} << 10;
 /// Nesting depth of called events beyond which a call is refused with a
 /// notice (an event that calls itself forever would exhaust the stack).
 inline constexpr int kMaxCallDepth = 1000;
-inline constexpr int kBranchLevels = 50;
-
-/// One executing context. Plain data with value semantics.
-struct Interpreter {
-  bool picksEvents = false;  ///< only the main interpreter picks its own next event
-  int32_t line = 0;
-  bool waitWindow = false;    ///< a message or choice window this script opened is open
-  bool waitMovement = false;  ///< until no character runs a move route
-  bool waitKeyInput = false;  ///< a waiting key-input command re-runs every turn
-  uint32_t windowTicket = 0;  ///< names this interpreter as the owner of the windows it waits on; 0 none
-  int32_t mapNumber = 0;      ///< map the event started on (the map override of every access)
-  int32_t mapEventNumber = -1;
-  int32_t commonEventNumber = -1;
-  int32_t waitFrames = 0;
-  std::vector<Interpreter> children;  ///< called events; only the first runs
-  std::array<int32_t, kBranchLevels> branchResults{};
-  Script commands;  ///< empty while idle
-  std::vector<CommonEvent> autoStartEvents;  ///< main interpreter: auto-start common events in number order
-  std::vector<int8_t> loopStack;  ///< indents of loops entered and not left
-  int callDepth = 0;  ///< 0 for a top-level interpreter, parent's + 1 for a child
-  /// Line of the command last dispatched (a waiting key input is evaluated
-  /// again with it); -1 before the first.
-  int32_t dispatchedLine = -1;
-
-  bool IsRunning() const { return !commands.empty(); }
-  /// The context for interpreter-relative variable numbers.
-  EventContext Context() const { return {mapEventNumber, commonEventNumber, mapNumber}; }
-};
-
 /// The interpreter record (main event object): the main interpreter and what
 /// the main interpreter keeps for the rest of the engine. Replaced by a fresh
 /// default at every game cycle and by a load.

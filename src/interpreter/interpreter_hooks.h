@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "interpreter/command.h"
+#include "data/command.h"
 
 namespace lantern {
 

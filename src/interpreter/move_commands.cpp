@@ -2,7 +2,7 @@
 // (201), and the own movement of map events while an event runs (230, 231).
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
-#include "map/character_lookup.h"
+#include "interpreter/character_lookup.h"
 #include "map/move_route.h"
 #include "runtime/runtime.h"
 

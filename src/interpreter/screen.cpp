@@ -8,7 +8,7 @@
 #include "map/map_state.h"
 #include "presentation/transitions/transition.h"
 #include "runtime/runtime.h"
-#include "shell/screen_effects.h"
+#include "presentation/screen_effects.h"
 
 namespace lantern {
 namespace {

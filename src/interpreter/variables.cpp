@@ -8,8 +8,8 @@
 
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
-#include "interpreter/interpreter_text.h"
-#include "interpreter/var_calc.h"
+#include "data/game_text_format.h"
+#include "variables/var_calc.h"
 #include "platform/reporter.h"
 #include "platform/text.h"
 #include "presentation/text_codes.h"

@@ -2,10 +2,11 @@
 // event, and key input.
 #include "interpreter/command_table.h"
 #include "interpreter/interpreter.h"
+#include "interpreter/window_wait.h"
 #include "presentation/text_codes.h"
 #include "presentation/windows/windows.h"
 #include "runtime/runtime.h"
-#include "shell/input_state.h"
+#include "input/input_state.h"
 
 namespace lantern {
 namespace {

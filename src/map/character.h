@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/command.h"
-#include "interpreter/interpreter.h"
+#include "data/command.h"
+#include "interpreter/script_context.h"
 #include "map/move_route.h"
 
 namespace lantern {

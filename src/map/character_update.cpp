@@ -9,8 +9,6 @@
 #include "map/move_route.h"
 #include "map/movement_internal.h"
 #include "map/tile_queries.h"
-#include "presentation/transitions/transition.h"
-#include "presentation/windows/windows.h"
 #include "runtime/runtime.h"
 
 namespace lantern {
@@ -152,7 +150,7 @@ void UpdatePlayer(Runtime& rt) {
     p.shadow = static_cast<uint8_t>(rt.engine.playerShadow & 0xFF);
   }
   const bool wasAtRest = p.AtRest(rt.tileSize) && p.jumpRemaining <= 0;
-  if (wasAtRest && !MainRunning(rt) && !RouteRunning(p) && !WindowBusy(rt) && !TransitionHolds(rt)) {
+  if (wasAtRest && !MainRunning(rt) && !RouteRunning(p) && !rt.mapHooks->PlayerHeld(rt)) {
     const int d = rt.gameInfo.Setting(kSettingMoveDirections) == 8 ? rt.input.dir8 : rt.input.dir4;
     if (d >= 1 && d <= 9 && d != 5) {
       const int32_t s = p.stepSize == 2 ? 2 : 1;
@@ -208,8 +206,7 @@ void RunEventParallel(Runtime& rt, int place) {
   if (place < 0 || static_cast<size_t>(place) >= map.characters.size()) return;
   Character& c = map.characters[static_cast<size_t>(place)];
   if (c.pageIndex < 0 || c.trigger != kTriggerParallel || c.commands.empty()) return;
-  if (!c.parallel.IsRunning()) Start(rt, c.parallel, c.commands, c.eventNumber, -1);
-  Step(rt, c.parallel);
+  rt.mapHooks->StepParallelPage(rt, c);
 }
 
 void UpdateMapCharactersAgain(Runtime& rt) {

@@ -158,7 +158,7 @@ void SelectPage(Runtime& rt, Character& c) {
   c.widenY = p.trailer.size() >= 3 ? p.trailer[2] : 0;
   c.stepSize = rt.gameInfo.Setting(kSettingMoveUnit) == 1 ? 2 : 1;
   c.eraseRemaining = c.eraseTotal = 0;
-  if (c.trigger == kTriggerParallel) Start(rt, c.parallel, c.commands, c.eventNumber, -1);
+  if (c.trigger == kTriggerParallel) rt.mapHooks->StartParallelPage(rt, c);
   if (c.trigger == kTriggerAuto) StartEvent(c);
   if (c.trigger == kTriggerEventTouch && c.cellX == rt.player.cellX && c.cellY == rt.player.cellY) StartEvent(c);
 }

@@ -3,13 +3,11 @@
 #include <algorithm>
 
 #include "data/database.h"
-#include "interpreter/interpreter.h"
 #include "map/characters.h"
 #include "map/map_hooks.h"
 #include "platform/text.h"
-#include "presentation/sound/sound.h"
 #include "runtime/runtime.h"
-#include "shell/input_state.h"
+#include "input/input_state.h"
 
 namespace lantern {
 
@@ -81,7 +79,7 @@ void LoadMap(Runtime& rt, int32_t m) {
   map.refreshPages = false;
   map.loopX = map.loopY = false;  // the characters are placed on the map as it stands unlooped
   BuildMapCharacters(rt);
-  SetUpParallelCommonEvents(rt);
+  rt.mapHooks->SetUpParallelCommonEvents(rt);
   if (FieldCount(rt.databases.system, 0) > 4) {
     const int32_t panorama = MapSetting(rt, m, 4);
     if (panorama >= -1) rt.engine.panoramaImage = panorama;
@@ -117,14 +115,14 @@ void ChangeMap(Runtime& rt) {
   if (changed) {
     LoadMap(rt, to.map);
     if (rt.frame.runState != 1) return;
-    OnMapChange(rt, to.map);
+    rt.mapHooks->EnteringMap(rt, to.map);
   }
   PlaceCharacter(rt, rt.player, to.x, to.y);
   // Centred where the player stands: the requested tile may lie outside the map.
   CenterCamera(rt, rt.player.cellX / 2, rt.player.cellY / 2);
   map.refreshPages = true;
   UpdateMap(rt);
-  if (changed && rt.mapGraphics) rt.mapGraphics->MapChanged(rt);
+  if (changed) rt.mapHooks->MapChanged(rt);
   GatherParty(rt);
   ResetInput(rt.input);
 }
@@ -132,7 +130,7 @@ void ChangeMap(Runtime& rt) {
 void RefreshPages(Runtime& rt) {
   MapState& map = rt.map;
   for (size_t i = 0; i < map.characters.size(); ++i) SelectPage(rt, map.characters[i]);
-  RefreshParallelCommonEvents(rt);
+  rt.mapHooks->RefreshParallelCommonEvents(rt);
 }
 
 void UpdateMap(Runtime& rt) {
@@ -147,7 +145,7 @@ void UpdateMap(Runtime& rt) {
     UpdateEventCharacter(rt, static_cast<int>(i));
     if (rt.frame.frameAbort) return;
   }
-  RunParallelCommonEvents(rt);
+  rt.mapHooks->RunParallelCommonEvents(rt);
   map.frameCounter = (map.frameCounter + 1) % 240;
 }
 

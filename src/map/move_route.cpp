@@ -8,11 +8,10 @@
 
 #include "data/database.h"
 #include "data/game_info.h"
-#include "interpreter/var_calc.h"
+#include "variables/var_calc.h"
 #include "map/characters.h"
 #include "map/map_state.h"
 #include "map/movement_internal.h"
-#include "presentation/sound/sound.h"
 #include "runtime/runtime.h"
 #include "variables/variable_access.h"
 
@@ -295,7 +294,7 @@ bool Opacity(Runtime& rt, Character& c, const MoveStep& s) {
 }
 
 bool SoundEffect(Runtime& rt, Character& c, const MoveStep& s) {
-  PlaySoundEffect(rt, ArgValue(rt, s, 0));
+  rt.mapHooks->PlaySoundEffect(rt, ArgValue(rt, s, 0));
   return false;
 }
 

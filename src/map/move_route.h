@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "interpreter/command.h"
+#include "data/command.h"
 
 namespace lantern {
 

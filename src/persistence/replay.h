@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "persistence/save_format.h"
-#include "shell/input_state.h"
+#include "input/input_state.h"
 
 namespace lantern {
 

@@ -10,7 +10,7 @@
 #include "data/byte_writer.h"
 #include "data/database_io.h"
 #include "data/scramble.h"
-#include "interpreter/command_codec.h"
+#include "data/command_codec.h"
 
 namespace lantern {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "data/database.h"
-#include "interpreter/command.h"
+#include "data/command.h"
 #include "variables/variable_store.h"
 
 namespace lantern {

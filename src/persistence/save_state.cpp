@@ -9,7 +9,7 @@
 #include "presentation/pictures/pictures.h"
 #include "presentation/sound/sound.h"
 #include "runtime/runtime.h"
-#include "shell/frame_pacer.h"
+#include "variables/frame_rate.h"
 
 namespace lantern {
 namespace {
@@ -194,7 +194,7 @@ void KeyConfigFromSave(const std::array<int32_t, 6>& saved, KeyConfig& config) {
 
 void EngineToSave(const EngineValues& e, SaveInterpreterBlock& b) {
   b.playTime = e.playSeconds;
-  b.drawRatio = FramePacer::DrawRatio(e.frameSkipLevel);
+  b.drawRatio = DrawRatio(e.frameSkipLevel);
   b.frameSkipWritten = e.frameSkipWritten;
   auto window = WindowValues(e);
   for (size_t i = 0; i < window.size(); ++i) b.windowValues[i] = *window[i];
@@ -385,7 +385,7 @@ void RestoreGame(Runtime& rt, const SaveFile& save) {
     PictureFromSave(*sp, p);
     ReattachPicture(rt, p);
   }
-  if (rt.mapGraphics) rt.mapGraphics->MapChanged(rt);
+  rt.mapHooks->MapChanged(rt);
 }
 
 }  // namespace lantern

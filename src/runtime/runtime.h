@@ -19,7 +19,7 @@
 #include "data/database.h"
 #include "data/game_info.h"
 #include "download/download.h"
-#include "map/map_draw.h"
+#include "presentation/scene/map_draw.h"
 #include "map/map_hooks.h"
 #include "map/map_state.h"
 #include "persistence/replay.h"
@@ -39,11 +39,11 @@
 #include "shell/frame_pacer.h"
 #include "shell/function_keys.h"
 #include "variables/game_random.h"
-#include "shell/input_state.h"
-#include "shell/key_config.h"
+#include "input/input_state.h"
+#include "input/key_config.h"
 #include "shell/launch_settings.h"
 #include "runtime/runtime_hooks.h"
-#include "shell/screen_effects.h"
+#include "presentation/screen_effects.h"
 #include "shell/system_state.h"
 #include "interpreter/interpreter.h"
 #include "presentation/sound/sound_state.h"
@@ -94,8 +94,8 @@ struct Runtime {
   FrameClock frameClock;                // internal frames per second, play-time base
   Mixer mixer;                          // every loaded sound and its plays
   SoundLog soundLog;                    // what reached playback this run (state dump)
-  MapDrawingHooks mapDrawingHooks;
-  MapGraphicsHooks* mapGraphics = &mapDrawingHooks;  // graphic cache and drawing records after a map change
+  RuntimeMapHooks runtimeMapHooks;
+  MapHooks* mapHooks = &runtimeMapHooks;  // scripts, sound, windows and drawing the world asks for
   PartyFormation partyFormation;        // the party command's formation (never reset)
   Download download;                    // the one HTTP transfer and its limits
 

@@ -1,9 +1,14 @@
 #include "runtime/runtime_hooks.h"
 
+#include "interpreter/interpreter.h"
 #include "map/characters.h"
 #include "map/move_route.h"
+#include "presentation/scene/map_draw.h"
+#include "presentation/sound/sound.h"
+#include "presentation/transitions/transition.h"
+#include "presentation/windows/windows.h"
 #include "runtime/runtime.h"
-#include "shell/key_config.h"
+#include "input/key_config.h"
 
 namespace lantern {
 namespace {
@@ -136,5 +141,30 @@ bool RuntimeInterpreterHooks::AnyMoveRouteRunning(Runtime& rt) {
     if (RouteRunning(c)) return true;
   return false;
 }
+
+// ---- the world's hooks ------------------------------------------------------
+
+void RuntimeMapHooks::EnteringMap(Runtime& rt, int32_t map) { OnMapChange(rt, map); }
+
+void RuntimeMapHooks::MapChanged(Runtime& rt) { RebuildMapDrawing(rt); }
+
+void RuntimeMapHooks::SetUpParallelCommonEvents(Runtime& rt) { lantern::SetUpParallelCommonEvents(rt); }
+
+void RuntimeMapHooks::RefreshParallelCommonEvents(Runtime& rt) { lantern::RefreshParallelCommonEvents(rt); }
+
+void RuntimeMapHooks::RunParallelCommonEvents(Runtime& rt) { lantern::RunParallelCommonEvents(rt); }
+
+void RuntimeMapHooks::StartParallelPage(Runtime& rt, Character& c) {
+  Start(rt, c.parallel, c.commands, c.eventNumber, -1);
+}
+
+void RuntimeMapHooks::StepParallelPage(Runtime& rt, Character& c) {
+  if (!c.parallel.IsRunning()) StartParallelPage(rt, c);
+  Step(rt, c.parallel);
+}
+
+void RuntimeMapHooks::PlaySoundEffect(Runtime& rt, int32_t number) { lantern::PlaySoundEffect(rt, number); }
+
+bool RuntimeMapHooks::PlayerHeld(const Runtime& rt) { return WindowBusy(rt) || TransitionHolds(rt); }
 
 }  // namespace lantern

@@ -4,6 +4,7 @@
 
 #include "interpreter/interpreter_hooks.h"
 #include "interpreter/interpreter_variable_hooks.h"
+#include "map/map_hooks.h"
 
 namespace lantern {
 
@@ -35,6 +36,21 @@ class RuntimeInterpreterHooks : public InterpreterHooks {
   bool MapEventPage(Runtime& rt, int32_t mapEvent, int32_t page, Script& commands) override;
   void RequestMapEventStart(Runtime& rt, int32_t mapEvent) override;
   bool AnyMoveRouteRunning(Runtime& rt) override;
+};
+
+// The runtime's answers to what the world asks of the scripts, the sound,
+// the windows and the drawing above it.
+class RuntimeMapHooks : public MapHooks {
+ public:
+  void EnteringMap(Runtime& rt, int32_t map) override;
+  void MapChanged(Runtime& rt) override;
+  void SetUpParallelCommonEvents(Runtime& rt) override;
+  void RefreshParallelCommonEvents(Runtime& rt) override;
+  void RunParallelCommonEvents(Runtime& rt) override;
+  void StartParallelPage(Runtime& rt, Character& c) override;
+  void StepParallelPage(Runtime& rt, Character& c) override;
+  void PlaySoundEffect(Runtime& rt, int32_t number) override;
+  bool PlayerHeld(const Runtime& rt) override;
 };
 
 }  // namespace lantern

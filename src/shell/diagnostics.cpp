@@ -7,7 +7,7 @@
 #include "data/game_text_format.h"
 #include "platform/text.h"
 #include "runtime/runtime.h"
-#include "shell/input_state.h"
+#include "input/input_state.h"
 #include "variables/variable_access.h"
 
 namespace lantern {

@@ -3,14 +3,13 @@
 #include <algorithm>
 
 #include "platform/kit.h"
-#include "shell/input_state.h"
+#include "input/input_state.h"
 #include "runtime/runtime.h"
+#include "variables/frame_rate.h"
 #include "variables/variable_store.h"
 
 namespace lantern {
 namespace {
-
-constexpr float kRatios[FramePacer::kMaxLevel + 1] = {1.0f, 0.834f, 0.67f, 0.5f, 0.34f, 0.25f};
 
 // Milliseconds between two readings of a 32-bit clock that may wrap.
 int Elapsed(uint32_t now, uint32_t since) {
@@ -33,24 +32,6 @@ int BudgetMs(ReplaySpeed speed, int nominal) {
 ReplaySpeed ReplaySpeedFor(const InputState& input, bool replayPlaying) {
   if (!replayPlaying || !input.liveHeld[0]) return ReplaySpeed::Normal;
   return input.liveHeld[2] ? ReplaySpeed::Fastest : ReplaySpeed::Fast;
-}
-
-float FramePacer::DrawRatio(int level) {
-  return kRatios[std::clamp(level, 0, kMaxLevel)];
-}
-
-// 16.6 ms per sixtieth, rounded half up, in integer tenths so that no
-// floating-point rounding can move the result.
-int FramePacer::NominalFrameMs(int frameDivider) {
-  return (frameDivider * 166 + 5) / 10;
-}
-int FramePacer::ThreeFrameWindowMs(int frameDivider) {
-  return (frameDivider * 498 + 5) / 10;
-}
-
-void SetFrameSkipLevel(EngineValues& engine, int level) {
-  engine.frameSkipLevel = std::clamp(level, 0, FramePacer::kMaxLevel);
-  engine.frameSkipWritten = engine.frameSkipLevel;
 }
 
 void FramePacer::Start(Clock& clock, int frameDivider, float drawRatio) {

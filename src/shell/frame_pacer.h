@@ -24,14 +24,6 @@ ReplaySpeed ReplaySpeedFor(const InputState& input, bool replayPlaying);
 
 class FramePacer {
  public:
-  static constexpr int kMaxLevel = 5;
-
-  // Draw ratio of a frame-skip level (clamped into 0..5).
-  static float DrawRatio(int level);
-  // ⌊divider × 16.6 + 0.5⌋ and ⌊divider × 16.6 × 3 + 0.5⌋ in milliseconds.
-  static int NominalFrameMs(int frameDivider);
-  static int ThreeFrameWindowMs(int frameDivider);
-
   // Start of the frame loop: accumulator = the current draw ratio, last
   // tick = now, timings recomputed from the frame divider, debt and late
   // count cleared.
@@ -66,11 +58,6 @@ class FramePacer {
   int lateCount_ = 0;
   int lastWait_ = 0;
 };
-
-// Sets the frame-skip level clamped into 0..5 (system variable 33 reads
-// it; it is also the level written back to Game.ini at exit). The level's
-// draw ratio is DrawRatio(engine.frameSkipLevel).
-void SetFrameSkipLevel(EngineValues& engine, int level);
 
 // Internal frame counter and the play-time clock, kept for the whole run.
 // Play seconds and the milliseconds of the current second are script

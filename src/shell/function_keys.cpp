@@ -3,8 +3,9 @@
 #include "platform/reporter.h"
 #include "platform/text.h"
 #include "shell/frame_pacer.h"
-#include "shell/input_state.h"
+#include "input/input_state.h"
 #include "runtime/runtime.h"
+#include "variables/frame_rate.h"
 
 namespace lantern {
 

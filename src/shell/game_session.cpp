@@ -13,6 +13,7 @@
 #include "shell/graphics_restore.h"
 #include "runtime/runtime.h"
 #include "shell/scene.h"
+#include "variables/frame_rate.h"
 
 namespace lantern {
 namespace {

@@ -4,7 +4,7 @@
 #include "download/download.h"
 #include "interpreter/interpreter.h"
 #include "map/characters.h"
-#include "map/map_draw.h"
+#include "presentation/scene/map_draw.h"
 #include "map/map_state.h"
 #include "platform/text.h"
 #include "presentation/sound/sound.h"
@@ -12,9 +12,10 @@
 #include "presentation/transitions/transition.h"
 #include "presentation/windows/windows.h"
 #include "shell/function_keys.h"
-#include "shell/input_state.h"
+#include "input/input_state.h"
 #include "runtime/runtime.h"
-#include "shell/screen_effects.h"
+#include "presentation/screen_effects.h"
+#include "variables/frame_rate.h"
 
 namespace lantern {
 namespace {
@@ -93,7 +94,7 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   UpdateScreenEffects(rt.screenEffects, rt.frameDivider);
   UpdateDownload(rt);
 
-  bool draw = scene.pacer.DecideDraw(FramePacer::DrawRatio(rt.engine.frameSkipLevel),
+  bool draw = scene.pacer.DecideDraw(DrawRatio(rt.engine.frameSkipLevel),
                                      ReplaySpeedFor(rt.input, rt.replayFlags.playing),
                                      rt.system.screenFrozen);
   if (scene.drawOnlyLastFrame && scene.frameLimit && scene.framesRun + 1 < *scene.frameLimit) draw = false;
@@ -102,7 +103,7 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
 
 void RunFrameLoop(Runtime& rt, Scene& scene) {
   Clock* clock = rt.kit.clock;
-  if (clock) scene.pacer.Start(*clock, rt.frameDivider, FramePacer::DrawRatio(rt.engine.frameSkipLevel));
+  if (clock) scene.pacer.Start(*clock, rt.frameDivider, DrawRatio(rt.engine.frameSkipLevel));
   while (true) {
     if (scene.frameLimit && scene.framesRun >= *scene.frameLimit) {
       scene.stopRequested = true;
@@ -137,10 +138,20 @@ void RunFrameLoop(Runtime& rt, Scene& scene) {
     if (rt.replayFlags.playing && rt.input.livePressed[1]) rt.replayFlags.endRequested = true;
 
     if (clock) {
-      clock->OnLogicFrame(FramePacer::NominalFrameMs(rt.frameDivider));
+      clock->OnLogicFrame(NominalFrameMs(rt.frameDivider));
       if (scene.pacing) scene.pacer.EndFrame(*clock, speed);
     }
   }
+}
+
+void UpdateInput(Runtime& rt) {
+  if (!rt.kit.input) return;
+  InputContext context{
+      rt.frameDivider, rt.tileSize, rt.drawScale, rt.engine.keyRepeatDelay, rt.engine.keyRepeatInterval,
+      rt.inputReplay};
+  UpdateInput(rt.input, rt.inputMemory, *rt.kit.input, rt.keyConfig, context);
+  rt.engine.mouseX = rt.input.mouseX;
+  rt.engine.mouseY = rt.input.mouseY;
 }
 
 }  // namespace lantern

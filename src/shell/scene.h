@@ -33,4 +33,9 @@ void UpdateFrame(Runtime& rt, Scene& scene);
 // Draws the whole frame into the back buffer and presents it.
 void DrawFrame(Runtime& rt, Scene& scene);
 
+// The frame's input from the devices into the runtime's records (key
+// configuration, repeat timing from the engine values); also keeps the
+// engine's mouse position (system variables 71 and 72) current.
+void UpdateInput(Runtime& rt);
+
 }  // namespace lantern

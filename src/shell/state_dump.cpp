@@ -7,7 +7,7 @@
 #include "presentation/pictures/text_picture.h"
 #include "presentation/windows/windows.h"
 #include "runtime/runtime.h"
-#include "runtime/runtime_reporter.h"
+#include "shell/runtime_reporter.h"
 #include "shell/scene.h"
 #include "variables/variable_access.h"
 

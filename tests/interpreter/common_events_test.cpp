@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "data/scramble.h"
-#include "interpreter/command_codec.h"
+#include "data/command_codec.h"
 #include "runtime/runtime.h"
 #include "support/recording_reporter.h"
 #include "support/script_fixture.h"

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "interpreter/var_calc.h"
+#include "variables/var_calc.h"
 #include "command_test_support.h"
 
 namespace lantern {

@@ -4,7 +4,8 @@
 
 #include "platform/keys.h"
 #include "runtime/runtime.h"
-#include "shell/key_config.h"
+#include "shell/scene.h"
+#include "input/key_config.h"
 #include "support/fake_devices.h"
 #include "support/recording_reporter.h"
 

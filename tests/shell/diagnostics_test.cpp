@@ -13,7 +13,7 @@
 #include "runtime/runtime.h"
 #include "variables/variable_access.h"
 #include "shell/diagnostics.h"
-#include "shell/input_state.h"
+#include "input/input_state.h"
 #include "support/fake_devices.h"
 
 namespace lantern::testing {

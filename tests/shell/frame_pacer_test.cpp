@@ -5,9 +5,10 @@
 #include <vector>
 
 #include "platform/kit.h"
-#include "shell/input_state.h"
+#include "input/input_state.h"
 #include "support/fake_devices.h"
 #include "variables/variable_store.h"
+#include "variables/frame_rate.h"
 
 namespace lantern {
 namespace {
@@ -30,16 +31,16 @@ std::vector<bool> RunFrames(FramePacer& pacer, FakeClock& clock, int frames, int
 }
 
 TEST(FramePacer, NominalTimesFromTheFrameDivider) {
-  EXPECT_EQ(FramePacer::NominalFrameMs(1), 17);
-  EXPECT_EQ(FramePacer::NominalFrameMs(2), 33);
-  EXPECT_EQ(FramePacer::ThreeFrameWindowMs(1), 50);
-  EXPECT_EQ(FramePacer::ThreeFrameWindowMs(2), 100);
+  EXPECT_EQ(NominalFrameMs(1), 17);
+  EXPECT_EQ(NominalFrameMs(2), 33);
+  EXPECT_EQ(ThreeFrameWindowMs(1), 50);
+  EXPECT_EQ(ThreeFrameWindowMs(2), 100);
 }
 
 TEST(FramePacer, LevelThreeDrawsEverySecondFrame) {
   FramePacer pacer;
   FakeClock clock;
-  auto drawn = RunFrames(pacer, clock, 20, 0, FramePacer::DrawRatio(3));
+  auto drawn = RunFrames(pacer, clock, 20, 0, DrawRatio(3));
   // The accumulator starts at 0.5: 1.0 is not enough (it must exceed 1.0), 1.5 draws.
   for (size_t i = 0; i < drawn.size(); ++i) EXPECT_EQ(drawn[i], i % 2 == 1) << "frame " << i;
 }
@@ -52,13 +53,13 @@ TEST(FramePacer, DrawnShareFollowsEachLevel) {
   for (auto row : rows) {
     FramePacer pacer;
     FakeClock clock;
-    auto drawn = RunFrames(pacer, clock, 600, 0, FramePacer::DrawRatio(row.level));
+    auto drawn = RunFrames(pacer, clock, 600, 0, DrawRatio(row.level));
     int count = 0;
     for (bool d : drawn) count += d;
     EXPECT_NEAR(count, row.drawnOf600, 1) << "level " << row.level;
   }
-  EXPECT_EQ(FramePacer::DrawRatio(-3), 1.0f);
-  EXPECT_EQ(FramePacer::DrawRatio(9), 0.25f);
+  EXPECT_EQ(DrawRatio(-3), 1.0f);
+  EXPECT_EQ(DrawRatio(9), 0.25f);
 }
 
 TEST(FramePacer, AlwaysLateMachineDrawsOneFrameInNine) {

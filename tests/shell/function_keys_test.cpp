@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/input_state.h"
+#include "input/input_state.h"
 #include "support/recording_reporter.h"
 
 namespace lantern {

@@ -6,7 +6,7 @@
 #include "support/recording_reporter.h"
 #include "support/script_fixture.h"
 #include "runtime/runtime.h"
-#include "runtime/runtime_reporter.h"
+#include "shell/runtime_reporter.h"
 #include "shell/scene.h"
 #include "shell/state_dump.h"
 #include "support/game_folder.h"

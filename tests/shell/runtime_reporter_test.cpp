@@ -1,5 +1,5 @@
 // The runtime's store of notices and message boxes.
-#include "runtime/runtime_reporter.h"
+#include "shell/runtime_reporter.h"
 
 #include <gtest/gtest.h>
 

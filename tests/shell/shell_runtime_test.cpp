@@ -5,8 +5,9 @@
 #include "platform/kit.h"
 #include "shell/frame_pacer.h"
 #include "shell/function_keys.h"
-#include "shell/input_state.h"
+#include "input/input_state.h"
 #include "runtime/runtime.h"
+#include "shell/scene.h"
 #include "support/fake_devices.h"
 
 namespace lantern {

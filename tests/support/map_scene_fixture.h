@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "map/map_draw.h"
+#include "presentation/scene/map_draw.h"
 #include "runtime/runtime.h"
 #include "support/game_folder.h"
 #include "support/recording_reporter.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "interpreter/command.h"
+#include "data/command.h"
 #include "interpreter/interpreter.h"
 #include "interpreter/interpreter_variable_hooks.h"
 #include "variables/variable_access.h"

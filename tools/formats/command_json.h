@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/format_registry.h"
-#include "interpreter/command.h"
+#include "data/command.h"
 
 namespace lantern::tool {
 

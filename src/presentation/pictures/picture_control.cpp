@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "interpreter/interpreter_text.h"
+#include "data/game_text_format.h"
 #include "platform/text.h"
 #include "presentation/pictures/picture_store.h"
 #include "presentation/pictures/pictures.h"

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "data/database.h"
-#include "interpreter/interpreter.h"
 #include "presentation/sound/sound.h"
 #include "presentation/text/text_block.h"
 #include "presentation/windows/window_internal.h"
@@ -36,31 +35,6 @@ void UpdateWindows(Runtime& rt) {
   if (!rt.windows.graphicsLoaded) ReloadWindowGraphics(rt);
   UpdateChoiceWindow(rt);
   UpdateMessageWindow(rt);
-}
-
-uint32_t WindowTicket(Runtime& rt, Interpreter& in) {
-  if (in.windowTicket == 0) {
-    WindowRequests& q = rt.windows.requests;
-    in.windowTicket = q.nextTicket++;
-    if (q.nextTicket == 0) q.nextTicket = 1;
-  }
-  return in.windowTicket;
-}
-
-bool WindowHolds(Runtime& rt, Interpreter& in) {
-  WindowRequests& q = rt.windows.requests;
-  const uint32_t ticket = in.windowTicket;
-  if (ticket != 0 && (q.messageOwner == ticket || q.choiceOwner == ticket)) return true;
-  auto it = std::find_if(q.delivered.begin(), q.delivered.end(),
-                         [ticket](const ChoiceDelivery& d) { return d.ticket == ticket; });
-  if (it != q.delivered.end()) {
-    // Indents come from the command file: only the 50 branch levels take a result.
-    if (it->indent >= 0 && it->indent < kBranchLevels) in.branchResults[static_cast<size_t>(it->indent)] = it->result;
-    q.delivered.erase(it);
-  }
-  in.waitWindow = false;
-  in.windowTicket = 0;
-  return false;
 }
 
 MessageView ViewMessage(const Runtime& rt) {

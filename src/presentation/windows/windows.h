@@ -9,7 +9,6 @@
 namespace lantern {
 
 struct Runtime;
-struct Interpreter;
 
 /// True from the frame a message or choice window opens to the frame after
 /// it closes. Transitions and other screen commands wait while it holds.
@@ -23,16 +22,6 @@ void ReloadWindowGraphics(Runtime& rt);
 void UpdateWindows(Runtime& rt);
 void DrawMessageWindow(Runtime& rt);
 void DrawChoiceWindow(Runtime& rt);
-
-// ---- for the message and choice commands ----------------------------------
-
-/// The ticket an interpreter waits on; a new one when it holds none.
-uint32_t WindowTicket(Runtime& rt, Interpreter& in);
-/// The interpreter's window wait: true while a window it owns is still open.
-/// Once they have closed it collects its choice result (written to
-/// `branchResults` at the choice command's indent), clears `waitWindow` and
-/// returns false.
-bool WindowHolds(Runtime& rt, Interpreter& in);
 
 // ---- for the state dump -----------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "shell/key_config.h"
+#include "input/key_config.h"
 
 #include <string_view>
 

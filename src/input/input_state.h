@@ -11,7 +11,6 @@ namespace lantern {
 
 class InputDevices;
 struct KeyConfig;
-struct Runtime;
 
 enum FunctionKey { kKeyF4, kKeyF5, kKeyF8, kKeyF9, kKeyF12, kFunctionKeyCount };
 
@@ -86,10 +85,6 @@ struct InputContext {
 // Refreshes the state from the devices (BeginFrame must already have run).
 void UpdateInput(InputState& state, InputMemory& memory, InputDevices& devices, const KeyConfig& config,
                  const InputContext& context);
-// The same on the runtime's records (key configuration, repeat timing from
-// the engine values); also keeps the engine's mouse position (system
-// variables 71 and 72) current.
-void UpdateInput(Runtime& rt);
 
 // Clears the counters, mouse values, repeat pulses and key table.
 inline void ResetInput(InputState& state) {

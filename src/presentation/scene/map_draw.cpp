@@ -1,4 +1,4 @@
-#include "map/map_draw.h"
+#include "presentation/scene/map_draw.h"
 
 #include <algorithm>
 

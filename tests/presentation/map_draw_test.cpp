@@ -4,7 +4,7 @@
 // half-hiding, shadows, the panorama and the fog. Every expected frame is
 // painted by the small independent painter of golden_frames.h from the
 // same cell patterns the images were made of.
-#include "map/map_draw.h"
+#include "presentation/scene/map_draw.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include "platform/render/png_writer.h"
 #include "runtime/runtime.h"
 #include "platform/headless/headless_kit.h"
-#include "runtime/runtime_reporter.h"
+#include "shell/runtime_reporter.h"
 #include "shell/game_session.h"
 #include "shell/scene.h"
 #include "support/game_folder.h"

@@ -1,12 +1,12 @@
 // The panorama and the fog: loading from system database type 13 with its
 // notices, drift, the camera share, wrapping, the fog's blend modes, and
 // settings from scripts that would overflow or divide by zero.
-#include "map/panorama_fog.h"
+#include "presentation/scene/panorama_fog.h"
 
 #include <gtest/gtest.h>
 
 #include "data/data_fixtures.h"
-#include "map/map_draw.h"
+#include "presentation/scene/map_draw.h"
 #include "map/map_state.h"
 #include "platform/render/png_writer.h"
 #include "runtime/runtime.h"

@@ -1,4 +1,4 @@
-#include "shell/input_state.h"
+#include "input/input_state.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/keys.h"
 #include "platform/kit.h"
-#include "shell/key_config.h"
+#include "input/key_config.h"
 #include "support/fake_devices.h"
 
 namespace lantern {

@@ -1,4 +1,4 @@
-#include "map/character_lookup.h"
+#include "interpreter/character_lookup.h"
 
 #include "interpreter/interpreter.h"
 #include "map/map_state.h"

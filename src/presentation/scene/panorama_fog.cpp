@@ -1,4 +1,4 @@
-#include "map/panorama_fog.h"
+#include "presentation/scene/panorama_fog.h"
 
 #include <algorithm>
 #include <string>

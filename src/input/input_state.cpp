@@ -1,11 +1,10 @@
-#include "shell/input_state.h"
+#include "input/input_state.h"
 
 #include <algorithm>
 
 #include "platform/keys.h"
 #include "platform/kit.h"
-#include "shell/key_config.h"
-#include "runtime/runtime.h"
+#include "input/key_config.h"
 
 namespace lantern {
 namespace {
@@ -215,20 +214,6 @@ int ReadNewPadCode(const InputState& s, InputMemory& m, bool prime) {
   if (result == m.rememberedPad) return 0;
   m.rememberedPad = prime ? result : 0;
   return result;
-}
-
-}  // namespace lantern
-
-namespace lantern {
-
-void UpdateInput(Runtime& rt) {
-  if (!rt.kit.input) return;
-  InputContext context{
-      rt.frameDivider, rt.tileSize, rt.drawScale, rt.engine.keyRepeatDelay, rt.engine.keyRepeatInterval,
-      rt.inputReplay};
-  UpdateInput(rt.input, rt.inputMemory, *rt.kit.input, rt.keyConfig, context);
-  rt.engine.mouseX = rt.input.mouseX;
-  rt.engine.mouseY = rt.input.mouseY;
 }
 
 }  // namespace lantern

@@ -1,4 +1,4 @@
-#include "runtime/runtime_reporter.h"
+#include "shell/runtime_reporter.h"
 
 #include <cinttypes>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "interpreter/command_codec.h"
+#include "data/command_codec.h"
 
 #include <limits>
 

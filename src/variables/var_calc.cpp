@@ -1,4 +1,4 @@
-#include "interpreter/var_calc.h"
+#include "variables/var_calc.h"
 
 #include <algorithm>
 #include <cmath>

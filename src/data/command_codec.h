@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "data/byte_writer.h"
-#include "interpreter/command.h"
+#include "data/command.h"
 
 namespace lantern {
 

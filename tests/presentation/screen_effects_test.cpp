@@ -1,4 +1,4 @@
-#include "shell/screen_effects.h"
+#include "presentation/screen_effects.h"
 
 #include <gtest/gtest.h>
 

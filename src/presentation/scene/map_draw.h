@@ -9,8 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "map/map_hooks.h"
-#include "map/panorama_fog.h"
+#include "presentation/scene/panorama_fog.h"
 #include "presentation/sprites/character_sprite.h"
 
 namespace lantern {
@@ -103,12 +102,5 @@ uint8_t DrawClassOf(const std::vector<uint32_t>& attributes, int32_t index);
 
 // Builds the draw list of this frame and returns its entries in order.
 void BuildDrawOrder(Runtime& rt, std::vector<DrawEntry>& out);
-
-// What the map change asks of the drawing: the cache is emptied and the
-// records rebuilt.
-class MapDrawingHooks : public MapGraphicsHooks {
- public:
-  void MapChanged(Runtime& rt) override { RebuildMapDrawing(rt); }
-};
 
 }  // namespace lantern
