@@ -139,10 +139,11 @@ def draw_tile(img, name, ox, oy, rng):
     elif name == "crown":
         for r, f in ((15, 0.55), (13, 0.75), (9, 1.0)):
             img.ellipse(ox + 16, oy + 16, r, r, shade((60, 130, 60), f))
-    elif name == "trunk":
-        img.ellipse(ox + 16, oy + 26, 11, 4, (40, 70, 40, 160))
-        img.rect(ox + 12, oy, 8, 26, (96, 64, 40))
-        img.rect(ox + 12, oy, 2, 26, (120, 84, 52))
+    elif name == "trunk":  # a whole small tree in one tile
+        img.ellipse(ox + 16, oy + 28, 10, 3, (40, 70, 40, 160))
+        img.rect(ox + 13, oy + 18, 6, 11, (96, 64, 40))
+        for r, f, dy in ((14, 0.55, 12), (11, 0.75, 10), (7, 1.0, 8)):
+            img.ellipse(ox + 16, oy + dy, r, r * 0.8, shade((60, 130, 60), f))
     elif name in ("wall", "window", "door"):
         img.rect(ox, oy, T, T, (200, 184, 150))
         for k in range(0, T, 8):

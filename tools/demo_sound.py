@@ -68,7 +68,7 @@ def midi(tempo_bpm, tracks):
     notes, volume)."""
     us = int(60_000_000 / tempo_bpm)
     meta = vlq(0) + b"\xff\x51\x03" + us.to_bytes(3, "big") + vlq(0) + b"\xff\x2f\x00"
-    out = b"MThd" + struct.pack(">HHH", 1, len(tracks) + 1, 480)
+    out = b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks) + 1, 480)
     out += b"MTrk" + struct.pack(">I", len(meta)) + meta
     for t in tracks:
         out += midi_track(*t)

@@ -24,6 +24,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
+import inputs  # noqa: E402
 import make_sources as game  # noqa: E402
 
 FAILURES = []
@@ -116,7 +117,7 @@ def notices(stderr, script):
 
 
 def variable(state, n):
-    return state["variables"]["normal"][n]
+    return state["variableSets"][0][n]
 
 
 def last_frame(script):
@@ -150,10 +151,10 @@ def check_walkabout(lantern, game_dir):
     notices(stderr, script)
     if state:
         player = state.get("player") or {}
-        where = variable(state, 0)
-        if where != 1:
-            fail("walkabout: the player did not get back to the village gate (marker %d, player %s)"
-                 % (where, player))
+        where = (state.get("currentMap"), player.get("x", -2) // 2, player.get("y", -2) // 2)
+        if where != inputs.WALKABOUT_END:
+            fail("walkabout: the player ended on map %d at (%d, %d), not on map %d at (%d, %d): "
+                 "stuck somewhere?" % (where + inputs.WALKABOUT_END))
     shutil.rmtree(work, ignore_errors=True)
 
 

@@ -326,8 +326,8 @@ def common_events():
 
 # ---- maps ----------------------------------------------------------------------
 
-# Map characters: layer 0 tile, and a layer 2 tile (drawn above characters)
-# for tree crowns. '~' is water (the autotile).
+# Map characters and their tiles; '~' is water (the autotile), '^' open sky
+# (no tile: the panorama shows).
 LEGEND = {
     ".": "grass", ",": "path", "*": "flowers", "T": "trunk", "W": "wall", "w": "window", "R": "roof",
     "D": "door", "F": "fence", "O": "well", "B": "bush", "L": "lamp", "=": "stone_path", "_": "floor",
@@ -348,8 +348,6 @@ def paint(rows):
                 layers[0][y][x] = EMPTY  # open sky: the panorama shows
             else:
                 layers[0][y][x] = TILE[LEGEND[ch]]
-            if ch == "T" and y > 0:
-                layers[2][y - 1][x] = TILE["crown"]
     return layers
 
 
@@ -392,12 +390,14 @@ VILLAGE_ROWS = [
     "T.RRRRR....,....RRRRR....T",
     "T.RRRRR....,....RRRRR....T",
     "T.WwDwW..S.,....WwWwW....T",
-    "T...,......,.....L...*..TT",
+    "T...,......,.....L...*...T",
     "T...,,,,,,,,,,,,,,,,,,,,,,",
     "T..........,...........FTT",
     "T.~~~......,.....O.....F.T",
     "T.~~~......,...........F.T",
     "T.*........,.....*.....F.T",
+    "T..........,...........F.T",
+    "T...B......,......B....F.T",
     "T..........,...........F.T",
     "TTTTTTTTTTTTTTTTTTTTTTTTTT",
 ]
@@ -465,8 +465,8 @@ def village():
         exit_to(2, 11, 0, CAVE, 10, 13, 8),
         exit_to(3, 25, 6, HILL, 9, 12, 8),
         event(4, "Tobi", 6, 9, [page(tobi, graphic="CharaChip\\child.png",
-                                     route=[step(RIGHT), step(RIGHT), step(WAIT, 120), step(LEFT), step(LEFT),
-                                            step(WAIT, 120)])]),
+                                     route=[step(FACE_LEFT), step(WAIT, 90), step(FACE_DOWN), step(WAIT, 60),
+                                            step(FACE_RIGHT), step(WAIT, 90), step(FACE_DOWN), step(WAIT, 60)])]),
         event(5, "Pell", 14, 5, [page(pell, graphic="CharaChip\\merchant.png")]),
         event(6, "Rosa", 17, 7, [page(rosa, graphic="CharaChip\\keeper.png")]),
         event(7, "Ansel", 24, 6, [page(ansel_closed, graphic="CharaChip\\guard.png", direction=4),
@@ -783,7 +783,7 @@ def tileset():
 
 
 def game_info():
-    return {"format": "game-info", "settings": [32, 8, 8, 0, 60, 1, 0, 3, 0, 0, 0, 6, 6, 0, 0],
+    return {"format": "game-info", "settings": [32, 8, 4, 0, 60, 1, 0, 3, 1, 0, 0, 6, 6, 0, 0],
             "strings": [T("Lantern Night", "ランタンの夜"), "0000-0001", "", "IPAGothic", "", "", "",
                         "CharaChip\\hero.png"],
             "numbers": [], "archiveKey": ""}
@@ -817,7 +817,9 @@ def main():
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "w", encoding="utf-8") as f:
             json.dump(doc, f, ensure_ascii=False, indent=1)
-    os.makedirs(os.path.join(args.out, "Save"), exist_ok=True)
+    # Game.ini as Lantern writes it, so that a fresh copy starts without the first-start notice.
+    with open(os.path.join(args.out, "Game.ini"), "wb") as f:
+        f.write(b"Start=0\r\nSoftModeFlag=0\r\nWindowModeFlag=1\r\nSEandBGM=3\r\nFrameSkip=0")
     return 0
 
 
