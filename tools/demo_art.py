@@ -114,7 +114,7 @@ GRASS = (74, 140, 66)
 DIRT = (150, 116, 74)
 STONE = (128, 128, 136)
 WOOD = (150, 104, 62)
-CAVE = (70, 62, 72)
+CAVE = (104, 92, 96)
 
 # Base tile numbers (tile n sits at column n % 8, row n // 8).
 TILES = ["grass", "path", "floor", "flowers", "crown", "trunk", "wall", "roof",

@@ -91,7 +91,7 @@ def check_transfers(src):
             _, x, y, target = c["ints"][:4]
             why = standable(src, target, x, y)
             if why:
-                fail("the transfer in %s drops the player where he cannot stand: %s" % (where, why))
+                fail("the transfer in %s drops the player where the player cannot stand: %s" % (where, why))
     print("demo-check: %d transfers land on open cells" % count)
 
 
@@ -131,12 +131,13 @@ def check_playthrough(lantern, game_dir):
     state, stderr, play_dir, work = play(lantern, game_dir, script, last_frame(script))
     notices(stderr, script)
     if state:
-        want = {game.V_CLEARS: (1, "the ending was reached"), 60 + 1: (4, "all four maps were visited"),
-                60 + 2: (1, "a save was written"), 60 + 3: (1, "a save was loaded again")}
+        record = game.V_RECORD
+        want = {game.V_CLEARS: (1, "the ending was not reached"), record + 1: (4, "not all four maps were visited"),
+                record + 2: (1, "no save was written"), record + 3: (1, "no save was loaded again")}
         for n, (least, what) in want.items():
             value = variable(state, n)
             if value < least:
-                fail("playthrough: not %s (variable %d is %d, at least %d expected)" % (what, n, value, least))
+                fail("playthrough: %s (variable %d is %d, at least %d expected)" % (what, n, value, least))
     saves = [f for f in os.listdir(os.path.join(play_dir, "Save")) if f.startswith("SaveData")] \
         if os.path.isdir(os.path.join(play_dir, "Save")) else []
     if not saves:

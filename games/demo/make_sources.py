@@ -131,7 +131,7 @@ def go(map_number, x, y, direction=None):
     out = [cmd(160, [-1, 24 | (1 << 16)]), cmd(161), cmd(130, [-1, x, y, map_number]),
            let(var(V_SEEN + map_number), 1)]
     if map_number == CAVE:
-        out += [let(sysvar(61), 1), let(sysvar(65), 160), screen_colour(80, 78, 96, 0)]
+        out += [let(sysvar(61), 1), let(sysvar(65), 110), screen_colour(84, 82, 98, 0)]
     elif map_number == HILL:
         out += [let(sysvar(61), -1), screen_colour(72, 76, 104, 0)]
     else:
@@ -697,9 +697,9 @@ def credits():
     lines = [
         ("\\f[36]\\c[2]" + T("Lantern Night", "ランタンの夜"), 0),
         (T("A demo of the Lantern runtime", "Lantern ランタイムのデモ"), 60),
-        (T("Story, maps and scripts: games/demo/make_sources.py", "物語・マップ・スクリプト：games/demo/make_sources.py"), 120),
-        (T("Pictures: tools/demo_art.py", "画像：tools/demo_art.py"), 160),
-        (T("Music and sounds: tools/demo_sound.py", "音楽と効果音：tools/demo_sound.py"), 200),
+        (T("Story, maps and scripts in Python: games/demo", "物語・マップ・スクリプト：games/demo"), 120),
+        (T("Pictures drawn by a script, from shapes", "画像：スクリプトで図形から描画"), 160),
+        (T("Music and sounds made by a script", "音楽と効果音：スクリプトで生成"), 200),
         (T("Built with lantern-tool", "lantern-tool でビルド"), 260),
         ("\\f[28]" + T("Thank you for playing!", "遊んでくれてありがとう！"), 340),
     ]
