@@ -177,6 +177,29 @@ void BM_BlitLineImage(benchmark::State& state) {
 }
 BENCHMARK(BM_BlitLineImage)->Unit(benchmark::kMicrosecond);
 
+// Conversion between game text and UTF-8 (file names, logs, the title): a
+// window's worth of Japanese text each way, and mixed ASCII and kana.
+void BM_SjisToUtf8(benchmark::State& state) {
+  const std::string sjis = FullWindow();
+  for (auto _ : state) benchmark::DoNotOptimize(SjisToUtf8(sjis));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sjis.size()));
+}
+BENCHMARK(BM_SjisToUtf8);
+
+void BM_Utf8ToSjis(benchmark::State& state) {
+  const std::string utf8 = SjisToUtf8(FullWindow());
+  for (auto _ : state) benchmark::DoNotOptimize(Utf8ToSjis(utf8));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(utf8.size()));
+}
+BENCHMARK(BM_Utf8ToSjis);
+
+void BM_SjisToUtf8Mixed(benchmark::State& state) {
+  const std::string sjis = Utf8ToSjis("Save01.lsd ｾｰﾌﾞ データ Hero Lv 12 HP 345/999 ");
+  for (auto _ : state) benchmark::DoNotOptimize(SjisToUtf8(sjis));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(sjis.size()));
+}
+BENCHMARK(BM_SjisToUtf8Mixed);
+
 }  // namespace
 }  // namespace lantern
 

@@ -1,120 +1,162 @@
 #include "platform/text.h"
 
-#include <iconv.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <mutex>
+
+#include "platform/cp932_table.h"
 
 namespace lantern {
 namespace {
 
-struct IconvHandle {
-  iconv_t cd;
-  IconvHandle(const char* to, const char* from) : cd(iconv_open(to, from)) {}
-  ~IconvHandle() {
-    if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Length of the run of bytes below 0x80 at the start of `s` (Shift-JIS and
+// UTF-8 agree on those: file names and most script text are nothing else).
+size_t AsciiRun(std::string_view s) {
+  size_t i = 0;
+  while (i + 8 <= s.size()) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+    i += 8;
   }
-  IconvHandle(const IconvHandle&) = delete;
-  IconvHandle& operator=(const IconvHandle&) = delete;
-  bool ok() const { return cd != reinterpret_cast<iconv_t>(-1); }
-};
-
-enum class Direction { kSjisToUtf8, kUtf8ToSjis };
-
-// Opening a converter loads tables: each thread keeps one per direction,
-// reset to its initial state before each use.
-iconv_t Converter(Direction direction) {
-  thread_local IconvHandle toUtf8("UTF-8", "CP932"), toSjis("CP932", "UTF-8");
-  IconvHandle& h = direction == Direction::kSjisToUtf8 ? toUtf8 : toSjis;
-  if (!h.ok()) return h.cd;
-  iconv(h.cd, nullptr, nullptr, nullptr, nullptr);
-  return h.cd;
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
 }
 
-bool IsAscii(std::string_view s) {
-  for (char c : s)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    const char b[2] = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(b, 2);
+  } else {  // CP932 has nothing above U+FFFF
+    const char b[3] = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                       static_cast<char>(0x80 | (cp & 0x3F))};
+    out.append(b, 3);
+  }
 }
 
-// Converts one character's bytes at a time so that a bad byte is replaced
-// and the rest of the text still converts. Shift-JIS and UTF-8 agree on
-// every byte below 0x80 (file names, most script text): those need no
-// converter.
-std::string Convert(Direction direction, std::string_view in, std::string_view replacement, bool* failed) {
-  if (IsAscii(in)) return std::string(in);
-  const iconv_t cd = Converter(direction);
-  std::string out;
-  if (cd == reinterpret_cast<iconv_t>(-1)) {
-    if (failed) *failed = true;
-    return std::string(in);
-  }
-  out.reserve(in.size() * 2);
-  char* src = const_cast<char*>(in.data());
-  size_t left = in.size();
-  char buf[256];
-  while (left > 0) {
-    char* dst = buf;
-    size_t room = sizeof buf;
-    size_t r = iconv(cd, &src, &left, &dst, &room);
-    out.append(buf, dst - buf);
-    if (r == static_cast<size_t>(-1)) {
-      if (errno == E2BIG) continue;
-      // EILSEQ or EINVAL: skip one input byte (or one UTF-8 sequence).
-      if (failed) *failed = true;
-      out.append(replacement);
-      size_t skip = 1;
-      if (direction == Direction::kUtf8ToSjis) {
-        unsigned char c = static_cast<unsigned char>(*src);
-        skip = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-        if (skip > left) skip = left;
+// The character at `pos`, advancing past it; U+FFFD for a byte that starts
+// nothing CP932 maps (one per offending byte, so the next byte is read anew).
+char32_t DecodeAt(std::string_view sjis, size_t& pos) {
+  const unsigned char c = static_cast<unsigned char>(sjis[pos]);
+  if (IsSjisLeadByte(c)) {
+    if (pos + 1 < sjis.size()) {
+      const unsigned char t = static_cast<unsigned char>(sjis[pos + 1]);
+      if (IsSjisTrailByte(t)) {
+        if (const char32_t cp = cp932::DecodePair(c, t)) {
+          pos += 2;
+          return cp;
+        }
       }
-      src += skip;
-      left -= skip;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    ++pos;
+    return kReplacement;
+  }
+  ++pos;
+  const char32_t cp = cp932::kSingleByte[c];
+  return cp != 0 || c == 0 ? cp : kReplacement;
+}
+
+// One UTF-8 character at `pos`, advancing past it; nothing for a malformed or
+// overlong sequence, a surrogate or a value past U+10FFFF, which is skipped
+// with its continuation bytes (never the bytes that follow it).
+std::optional<char32_t> NextUtf8(std::string_view s, size_t& pos) {
+  const unsigned char c = static_cast<unsigned char>(s[pos]);
+  const int length = c < 0x80 ? 1 : c < 0xC0 ? 0 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : c < 0xF8 ? 4 : 0;
+  if (length == 1) {
+    ++pos;
+    return c;
+  }
+  size_t end = pos + 1;
+  while (end < s.size() && end < pos + std::max(length, 1) && (static_cast<unsigned char>(s[end]) & 0xC0) == 0x80)
+    ++end;
+  const size_t start = pos;
+  pos = end;
+  if (length == 0 || end - start != static_cast<size_t>(length)) return std::nullopt;
+  char32_t cp = c & (0x7F >> length);
+  for (size_t i = start + 1; i < end; ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+  static constexpr char32_t kSmallest[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (cp < kSmallest[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return std::nullopt;
+  return cp;
+}
+
+// UTF-8 to CP932; every character without a CP932 form (or malformed) becomes
+// one '?' and sets `failed`. CP932 never takes more bytes than UTF-8 for a
+// character, so the output is written in place into the input's size.
+std::string EncodeSjis(std::string_view utf8, bool* failed) {
+  std::string out(utf8.size(), '\0');
+  char* dst = out.data();
+  for (size_t pos = 0; pos < utf8.size();) {
+    const unsigned char c = static_cast<unsigned char>(utf8[pos]);
+    if (c < 0x80) {
+      const size_t ascii = AsciiRun(utf8.substr(pos));
+      std::memcpy(dst, utf8.data() + pos, ascii);
+      dst += ascii;
+      pos += ascii;
+      continue;
+    }
+    unsigned bytes;
+    if (c >= 0xE0 && c < 0xF0 && pos + 2 < utf8.size() &&  // kana and kanji: three bytes
+        (static_cast<unsigned char>(utf8[pos + 1]) & 0xC0) == 0x80 &&
+        (static_cast<unsigned char>(utf8[pos + 2]) & 0xC0) == 0x80) {
+      const char32_t cp = (c & 0x0F) << 12 | (static_cast<unsigned char>(utf8[pos + 1]) & 0x3F) << 6 |
+                          (static_cast<unsigned char>(utf8[pos + 2]) & 0x3F);
+      pos += 3;
+      // Overlong forms and surrogates have no CP932 form either.
+      bytes = cp >= 0x800 && (cp < 0xD800 || cp > 0xDFFF) ? cp932::Encode(cp) : 0;
+    } else {
+      const std::optional<char32_t> cp = NextUtf8(utf8, pos);
+      bytes = cp ? cp932::Encode(*cp) : 0;
+    }
+    if (bytes == 0) {
+      if (failed) *failed = true;
+      *dst++ = '?';
+    } else if (bytes < 0x100) {
+      *dst++ = static_cast<char>(bytes);
+    } else {
+      *dst++ = static_cast<char>(bytes >> 8);
+      *dst++ = static_cast<char>(bytes & 0xFF);
     }
   }
+  out.resize(dst - out.data());
   return out;
 }
 
 }  // namespace
 
-std::string SjisToUtf8(std::string_view sjis) { return Convert(Direction::kSjisToUtf8, sjis, "\xEF\xBF\xBD", nullptr); }
+std::string SjisToUtf8(std::string_view sjis) {
+  std::string out;
+  out.reserve(sjis.size() + sjis.size() / 2);
+  for (size_t pos = 0; pos < sjis.size();) {
+    if (static_cast<unsigned char>(sjis[pos]) < 0x80) {
+      const size_t ascii = AsciiRun(sjis.substr(pos));
+      out.append(sjis.data() + pos, ascii);
+      pos += ascii;
+    } else {
+      AppendUtf8(out, DecodeAt(sjis, pos));
+    }
+  }
+  return out;
+}
 
-std::string Utf8ToSjis(std::string_view utf8) { return Convert(Direction::kUtf8ToSjis, utf8, "?", nullptr); }
+std::string Utf8ToSjis(std::string_view utf8) { return EncodeSjis(utf8, nullptr); }
 
 std::optional<std::string> Utf8ToSjisStrict(std::string_view utf8) {
   bool failed = false;
-  std::string out = Convert(Direction::kUtf8ToSjis, utf8, "?", &failed);
+  std::string out = EncodeSjis(utf8, &failed);
   if (failed) return std::nullopt;
   return out;
 }
 
 std::u32string SjisToUtf32(std::string_view sjis) {
-  std::string utf8 = SjisToUtf8(sjis);
   std::u32string out;
-  out.reserve(utf8.size());
-  for (size_t i = 0; i < utf8.size();) {
-    unsigned char c = static_cast<unsigned char>(utf8[i]);
-    char32_t cp;
-    size_t n;
-    if (c < 0x80) {
-      cp = c, n = 1;
-    } else if (c >= 0xF0) {
-      cp = c & 0x07, n = 4;
-    } else if (c >= 0xE0) {
-      cp = c & 0x0F, n = 3;
-    } else {
-      cp = c & 0x1F, n = 2;
-    }
-    for (size_t k = 1; k < n && i + k < utf8.size(); ++k)
-      cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    out.push_back(cp);
-    i += n;
-  }
+  out.reserve(sjis.size());
+  for (size_t pos = 0; pos < sjis.size();) out.push_back(DecodeAt(sjis, pos));
   return out;
 }
 

@@ -1,5 +1,5 @@
 // Fast Shift-JIS (CP932) decoding for the font layer, one character at a
-// time, through a table built once.
+// time, through the generated CP932 tables (platform/cp932_table.h).
 #pragma once
 
 #include <cstddef>
