@@ -13,6 +13,9 @@ CpuFeatures Detect() {
   f.avx512 = f.avx2 && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
   f.avx512Vbmi = f.avx512 && __builtin_cpu_supports("avx512vbmi");
 #endif
+#ifdef __wasm_simd128__
+  f.simd128 = true;
+#endif
   return f;
 }
 
@@ -26,6 +29,7 @@ CpuFeatures UsableCpuFeatures() {
   const CpuLevel level = limit.load(std::memory_order_relaxed);
   if (level < CpuLevel::kAvx512) f.avx512 = f.avx512Vbmi = false;
   if (level < CpuLevel::kAvx2) f.avx2 = false;
+  if (level == CpuLevel::kPortable) f.simd128 = false;
   return f;
 }
 

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "platform/cpu_features.h"
+#include "platform/render/blend_pick.h"
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define LANTERN_VECTOR_BLEND 1
@@ -22,6 +23,7 @@
 #include <immintrin.h>
 #endif
 
+#ifndef __wasm_simd128__  // blend_wasm.cpp has the WebAssembly kernels
 namespace lantern::render_detail {
 
 #ifdef LANTERN_VECTOR_BLEND
@@ -292,34 +294,6 @@ struct Wide {
   static constexpr auto fn = Kernel512<m, p, br, cv>;
 };
 
-// The kernel specialised for the blend's flags.
-template <class K, BlendMode kMode>
-auto Pick(bool perPixel, bool bright, bool coverage) {
-  switch ((perPixel ? 4 : 0) | (bright ? 2 : 0) | (coverage ? 1 : 0)) {
-    case 0: return K::template fn<kMode, false, false, false>;
-    case 1: return K::template fn<kMode, false, false, true>;
-    case 2: return K::template fn<kMode, false, true, false>;
-    case 3: return K::template fn<kMode, false, true, true>;
-    case 4: return K::template fn<kMode, true, false, false>;
-    case 5: return K::template fn<kMode, true, false, true>;
-    case 6: return K::template fn<kMode, true, true, false>;
-    default: return K::template fn<kMode, true, true, true>;
-  }
-}
-
-template <class K>
-auto PickKernel(const RowBlend& b, bool coverage) {
-  const bool pp = b.perPixelAlpha, br = b.useBright;
-  switch (b.mode) {
-    case BlendMode::None: return Pick<K, BlendMode::None>(pp, br, coverage);
-    case BlendMode::Alpha: return Pick<K, BlendMode::Alpha>(pp, br, coverage);
-    case BlendMode::Add: return Pick<K, BlendMode::Add>(pp, br, coverage);
-    case BlendMode::Subtract: return Pick<K, BlendMode::Subtract>(pp, br, coverage);
-    case BlendMode::Multiply: break;
-  }
-  return Pick<K, BlendMode::Multiply>(pp, br, coverage);
-}
-
 }  // namespace
 #endif
 
@@ -495,3 +469,4 @@ int GatherRowVector(uint32_t* out, const uint32_t* base, size_t stride, int64_t 
 }
 
 }  // namespace lantern::render_detail
+#endif
