@@ -88,6 +88,19 @@ check-san: deps
 	for t in $(SAN_CHECK_TESTS); do echo "== $$t"; (cd build-san && ./$$t --gtest_brief=1); done; \
 	for r in build-san/*_fuzz_replay; do n=$$(basename $$r _replay); echo "== $$n corpus"; $$r fuzz/corpus/$$n; done
 
+# The WebAssembly build (docs/web.md), kept out of `make test`: its own
+# Debian packages, the libraries built from Debian's sources into a cache
+# outside the clone (tools/web_libs.sh, about 40 processor-minutes the first
+# time, none after), then the runtime into $(WEB_BUILD).
+WEB_DEB_PACKAGES := emscripten dpkg-dev
+WEB_BUILD ?= build-wasm
+.PHONY: web web-deps
+web-deps:
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WEB_DEB_PACKAGES)"
+
+web: web-deps
+	nice -n 19 tools/web_build.sh $(WEB_BUILD)
+
 # The outside acceptance sample, when it is present beside the checkout.
 acceptance: build
 	python3 ../shared/acceptance/run.py --lantern $(BUILD)/lantern
