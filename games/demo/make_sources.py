@@ -57,6 +57,7 @@ V_RECORD = 60        # 61-63: maps, saves and loads of the last finished game, r
 # String variables.
 S_RECORD, S_BOOKMARK = 0, 1
 S_SLOT = 10          # 10, 11, 12: "in use" / "empty" of each slot
+S_WARN = 13          # the warning a load shows while a game is being played
 
 # Changeable database: type 0 "items", field 0 count; entries:
 ITEM_BREAD, ITEM_OIL, ITEM_LANTERN = 0, 1, 2
@@ -270,8 +271,7 @@ def slot_actions(k, slot, file_name):
     ]
     loading = [
         when(used, "==", 0, [say(None, T("Slot %d is empty." % k, "スロット%dは空です。" % k)), done()], [
-            ask(None, T("Load slot %d?\nProgress since your last save is lost." % k,
-                        "スロット%dをロードしますか？\n最後のセーブから後の進みは失われます。" % k),
+            ask(None, T("Load slot %d?\\s[%d]" % (k, S_WARN), "スロット%dをロードしますか？\\s[%d]" % (k, S_WARN)),
                 [(T("Load", "ロードする"), [done(), music(-1, 300), load(slot),
                                            say(None, T("Slot %d could not be loaded." % k,
                                                        "スロット%dをロードできませんでした。" % k)), done()]),
@@ -296,6 +296,10 @@ def slots():
         "name": "save slots",
         "trigger": 0, "conditionVariable": var(0), "conditionValue": 0,
         "commands": command_list([
+            when(var(V_PLAYING), "==", 1,
+                 [set_text(strvar(S_WARN), T("\nProgress since your last save is lost.",
+                                             "\n最後のセーブから後の進みは失われます。"))],
+                 [set_text(strvar(S_WARN), "")]),
             Loop([fill, let(sysvar(3), 440), let(sysvar(4), 200), Choice(rows, cancel=3)]),
         ]),
     }
