@@ -1,6 +1,7 @@
 // lantern-tool build / dump: JSON sources ⇄ a game's binary files, through
 // the format registry in formats/. Files no format claims are copied as they
 // are, so a source folder can carry images, sounds and the like.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "formats/format_registry.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "staging_folder.h"
 #include "tool_commands.h"
 
 namespace lantern::tool {
@@ -56,6 +58,27 @@ const std::string* FindIgnoringCase(const std::vector<std::string>& all, const s
   return nullptr;
 }
 
+// "LINE:COLUMN: REASON" for a JSON parse error in `text`. The library's
+// message counts columns from the last token read, so the place is taken
+// from the byte offset: lines from 1, columns in characters from 1.
+std::string DescribeParseError(std::span<const uint8_t> text, const Json::parse_error& e) {
+  size_t end = std::min<size_t>(e.byte ? e.byte - 1 : 0, text.size());
+  size_t line = 1, column = 1;
+  for (size_t i = 0; i < end; ++i) {
+    if (text[i] == '\n') {
+      ++line;
+      column = 1;
+    } else if ((text[i] & 0xC0) != 0x80) {  // not a UTF-8 continuation byte
+      ++column;
+    }
+  }
+  std::string what = e.what();
+  size_t at = what.find("parse error");
+  size_t colon = what.find(": ", at == std::string::npos ? 0 : at);
+  std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+  return std::to_string(line) + ":" + std::to_string(column) + ": " + reason;
+}
+
 // Checks the two folder arguments of `command`: an exit status when the
 // command should stop (help shown, wrong use, missing input folder).
 std::optional<int> CheckFolderArgs(int argc, char** argv, const char* command, const char* usage) {
@@ -77,9 +100,20 @@ int RunBuild(int argc, char** argv) {
                                     "Turns the JSON sources of SRC_DIR into a game's binary files in GAME_DIR.\n"
                                     "A source is named after its game file plus \".json\" (Game.dat.json,\n"
                                     "Data/BasicData/DataBase.dat.json, ...); every other file is copied as it is.\n"
+                                    "The game is built in a hidden folder beside GAME_DIR and moved into place\n"
+                                    "only when every file was written, so a failed build changes nothing. Files\n"
+                                    "of an existing GAME_DIR that the build does not make (saves, Game.ini) stay.\n"
                                     "The JSON forms are described in docs/tool-json.md.\n"))
     return *status;
-  fs::path src = argv[1], out = argv[2];
+  fs::path src = argv[1];
+  StagingFolder out;
+  std::string error;
+  std::error_code ec;
+  if (fs::equivalent(src, argv[2], ec)) error = "the game folder must not be the source folder";
+  if (!error.empty() || !out.Create(argv[2], error)) {
+    std::fprintf(stderr, "lantern-tool build: %s\n", error.c_str());
+    return 1;
+  }
   int failures = 0, built = 0, copied = 0;
   for (const std::string& rel : ListFiles(src)) {
     const FileFormat* format = nullptr;
@@ -95,28 +129,37 @@ int RunBuild(int argc, char** argv) {
       continue;
     }
     if (!format) {
-      failures += !WriteOut(out, rel, *bytes);
+      failures += !WriteOut(out.Path(), rel, *bytes);
       ++copied;
       continue;
     }
-    Json source = Json::parse(bytes->begin(), bytes->end(), nullptr, false);
-    std::string error;
     FileBytes files;
-    if (source.is_discarded()) {
-      error = "not valid JSON";
-    } else {
+    try {
+      Json source = Json::parse(bytes->begin(), bytes->end());
       BuildSource(*format, source, mainPath, files, error);
+      if (!error.empty()) error = rel + ": " + error;
+    } catch (const Json::parse_error& e) {
+      error = (src / fs::path(rel)).string() + ":" + DescribeParseError(*bytes, e);
     }
     if (!error.empty()) {
-      std::fprintf(stderr, "lantern-tool build: %s: %s\n", rel.c_str(), error.c_str());
+      std::fprintf(stderr, "lantern-tool build: %s\n", error.c_str());
+      error.clear();
       ++failures;
       continue;
     }
-    for (auto& [path, content] : files) failures += !WriteOut(out, path, content);
+    for (auto& [path, content] : files) failures += !WriteOut(out.Path(), path, content);
     ++built;
   }
-  std::printf("built %d source(s), copied %d file(s) into %s\n", built, copied, out.c_str());
-  return failures ? 1 : 0;
+  if (failures) {
+    std::fprintf(stderr, "lantern-tool build: %d error(s); nothing was written to %s\n", failures, argv[2]);
+    return 1;
+  }
+  if (!out.Commit(error)) {
+    std::fprintf(stderr, "lantern-tool build: %s\n", error.c_str());
+    return 1;
+  }
+  std::printf("built %d source(s), copied %d file(s) into %s\n", built, copied, argv[2]);
+  return 0;
 }
 
 int RunDump(int argc, char** argv) {

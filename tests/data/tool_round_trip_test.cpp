@@ -137,7 +137,7 @@ TEST_F(ToolRoundTrip, BadSourcesAreErrorsNamingTheMember) {
       {R"({"header": [1, 2]})", "header: expected 10 numbers"},
       {R"({"versionMarker": 7})", "versionMarker: expected a whole number from 192 to 193"},
       {R"({"format": "game-info"})", "\"format\" is \"game-info\""},
-      {R"({"types": [)", "not valid JSON"},
+      {R"({"types": [)", "DataBase.dat.json:1:12: syntax error while parsing value - unexpected end of input"},
   };
   for (const Case& c : cases) {
     fs::path src = scratch.Root() / "src";
@@ -148,6 +148,64 @@ TEST_F(ToolRoundTrip, BadSourcesAreErrorsNamingTheMember) {
     EXPECT_EQ(build.status, 1) << c.json;
     EXPECT_NE(build.err.find(c.expected), std::string::npos) << build.err;
   }
+}
+
+// Names in `dir` that start with a dot: what a build left beside its target.
+std::vector<std::string> HiddenEntries(const fs::path& dir) {
+  std::vector<std::string> hidden;
+  for (auto& e : fs::directory_iterator(dir))
+    if (e.path().filename().string()[0] == '.') hidden.push_back(e.path().filename().string());
+  return hidden;
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+constexpr const char* kGoodDatabase =
+    R"({"format": "database", "types": [{"name": "t", "fields": [{"code": 1000, "name": "n"}],
+        "entries": [{"values": [1]}]}]})";
+
+TEST_F(ToolRoundTrip, MalformedJsonGivesLineAndColumnAndLeavesNoGame) {
+  fs::path src = scratch.Root() / "src", out = scratch.Root() / "out";
+  WriteText(src / "Data" / "Picture" / "a.png", "picture");
+  // The error is the 2 on the third line; the name before it is two characters of three bytes each.
+  WriteText(src / "Data" / "BasicData" / "DataBase.dat.json", "{\n  \"types\": [],\n  \"名前\" 2\n}\n");
+  ToolRun build = RunTool(scratch, "build " + Quote(src) + " " + Quote(out));
+  EXPECT_EQ(build.status, 1);
+  EXPECT_NE(build.err.find((src / "Data/BasicData/DataBase.dat.json").string() +
+                           ":3:8: syntax error while parsing object separator - unexpected number literal"),
+            std::string::npos)
+      << build.err;
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(HiddenEntries(scratch.Root()), std::vector<std::string>{});
+}
+
+TEST_F(ToolRoundTrip, FailedRebuildKeepsTheGameAndASuccessfulOneKeepsItsSaves) {
+  fs::path src = scratch.Root() / "src", out = scratch.Root() / "out";
+  WriteText(src / "Data" / "Picture" / "a.png", "old picture");
+  WriteText(src / "Data" / "BasicData" / "DataBase.dat.json", kGoodDatabase);
+  ASSERT_EQ(RunTool(scratch, "build " + Quote(src) + " " + Quote(out)).status, 0);
+  WriteText(out / "Save" / "SaveData01.sav", "the player's save");
+  auto good = AllFiles(out);
+
+  WriteText(src / "Data" / "Picture" / "a.png", "new picture");
+  WriteText(src / "Data" / "BasicData" / "DataBase.dat.json", "{\"types\": [}");
+  ToolRun failed = RunTool(scratch, "build " + Quote(src) + " " + Quote(out));
+  EXPECT_EQ(failed.status, 1);
+  EXPECT_NE(failed.err.find("DataBase.dat.json:1:12: "), std::string::npos) << failed.err;
+  EXPECT_EQ(AllFiles(out), good);
+  EXPECT_EQ(HiddenEntries(scratch.Root()), std::vector<std::string>{});
+
+  WriteText(src / "Data" / "BasicData" / "DataBase.dat.json", kGoodDatabase);
+  ToolRun rebuilt = RunTool(scratch, "build " + Quote(src) + " " + Quote(out));
+  ASSERT_EQ(rebuilt.status, 0) << rebuilt.err;
+  auto now = AllFiles(out);
+  EXPECT_EQ(std::string(now["Data/Picture/a.png"].begin(), now["Data/Picture/a.png"].end()), "new picture");
+  EXPECT_EQ(now["Save/SaveData01.sav"], good["Save/SaveData01.sav"]);
+  EXPECT_EQ(now.size(), good.size());
+  EXPECT_EQ(HiddenEntries(scratch.Root()), std::vector<std::string>{});
 }
 
 TEST_F(ToolRoundTrip, Help) {
