@@ -3,6 +3,9 @@ BUILD ?= build
 SAN ?= 0
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Where `make install` puts the programs; DESTDIR stages them elsewhere.
+PREFIX ?= /usr/local
+DESTDIR ?=
 # Let ccache reuse objects between clones of the repository.
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
@@ -16,9 +19,10 @@ DEB_PACKAGES := build-essential cmake pkg-config ccache clang libclang-rt-14-dev
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig-dev \
   fonts-ipafont-gothic libvorbis-dev libmpg123-dev libfluidsynth-dev fluid-soundfont-gm libcurl4-openssl-dev openssl \
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  python3 xvfb xauth
+  python3 xvfb xauth vorbis-tools \
+  dpkg-dev lintian desktop-file-utils appstream
 
-.PHONY: all deps build test check-san demo bench fuzz clean acceptance format
+.PHONY: all deps build programs test check-san demo demo-game bench fuzz install package clean acceptance format
 
 all: build
 
@@ -37,22 +41,44 @@ $(BUILD)/CMakeCache.txt:
 build: deps $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The runtime and the tool alone: what playing, installing and packaging need.
+programs: deps $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) -j $(JOBS) --target lantern lantern-tool
+
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-# Builds the demo game from its sources, draws its images (tools/demo_art.py)
-# and plays it: in a window when there is a display, otherwise headless for a
-# few seconds with a screenshot.
-demo: build
-	$(BUILD)/lantern-tool build games/demo $(BUILD)/demo
-	python3 games/demo/make_sounds.py $(BUILD)/demo
-	python3 tools/demo_art.py $(BUILD)/demo/Data
+# Plays the demo game: in a window when there is a display, otherwise
+# headless for a few seconds with a screenshot. Builds the programs and the
+# game only, never the tests.
+demo: demo-game
 	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
 	  $(BUILD)/lantern --game $(BUILD)/demo; \
 	else \
 	  $(BUILD)/lantern --headless --game $(BUILD)/demo --frames 300 --screenshot $(CURDIR)/$(BUILD)/demo.png \
 	    && echo "no display: ran the demo headless; screenshot at $(CURDIR)/$(BUILD)/demo.png"; \
 	fi
+
+# Builds the demo game into $(BUILD)/demo: its sources (games/demo), images
+# and sounds come from generators, then lantern-tool builds the game folder.
+# DEMO_LANG=ja builds the Japanese texts of the same sources.
+DEMO_LANG ?= en
+demo-game: programs
+	python3 games/demo/build.py --tool $(BUILD)/lantern-tool --lang $(DEMO_LANG) $(BUILD)/demo
+
+# Installs the programs, manual pages, desktop file, icon and AppStream
+# metadata under $(DESTDIR)$(PREFIX) (the rules are CMake's install()).
+install: programs
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
+
+# Builds $(BUILD)/lantern_VERSION_ARCH.deb (packaging/deb/build-deb.sh) and
+# checks it and its desktop files with lintian, desktop-file-validate and
+# appstreamcli.
+package: programs
+	@deb=$$(packaging/deb/build-deb.sh $(BUILD) $(BUILD)) && echo "built $$deb" && \
+	desktop-file-validate packaging/*.desktop && \
+	appstreamcli validate --no-net packaging/*.metainfo.xml && \
+	lintian --fail-on error $$deb
 
 bench: build
 	@for b in $(BUILD)/*_bench; do echo "== $$b"; $$b || exit 1; done
