@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,8 +38,19 @@ class FontCatalog {
  private:
   std::optional<FontLocation> FindExact(std::string_view familyUtf8);
 
-  _FcConfig* config_ = nullptr;
+  [[maybe_unused]] _FcConfig* config_ = nullptr;  // native builds
+  std::vector<FontLocation> files_;  // the browser build's fonts (no fontconfig there)
 };
+
+// Stand-ins for the Windows fonts games name most, tried when the named font
+// itself is not there; keys are folded names (font_names.cpp).
+struct FontAlias {
+  std::string_view folded;
+  std::string_view family;
+};
+std::span<const FontAlias> FontAliases();
+// The fallback families, in order of preference.
+std::span<const std::string_view> FallbackFamilies();
 
 // Folds a family name for comparison: full-width ASCII to ASCII, ASCII
 // letters to lower case, spaces (also ideographic ones) removed.
