@@ -10,8 +10,9 @@
    title: the record the ending writes (read back by the title screen into
    variables) shows the ending, all four maps, a save and a load; a save
    file exists; stderr shows no error notice.
-3. walkabout.input walks into the walls of every map and talks to everyone;
-   the player ends outside again, with no error notice.
+3. walkabout.input walks into the walls of the village, the house and the
+   cave and talks to everyone there; the player ends outside again, everyone
+   has spoken (the game marks each speaker), and no error notice was shown.
 """
 
 import argparse
@@ -156,6 +157,9 @@ def check_walkabout(lantern, game_dir):
         if where != inputs.WALKABOUT_END:
             fail("walkabout: the player ended on map %d at (%d, %d), not on map %d at (%d, %d): "
                  "stuck somewhere?" % (where + inputs.WALKABOUT_END))
+        for n, (key, name) in enumerate(game.people()):
+            if key != "hero" and variable(state, game.V_TALKED + n) != 1:
+                fail("walkabout: %s was not talked to (games/demo/inputs.py times the walkers)" % name)
     shutil.rmtree(work, ignore_errors=True)
 
 

@@ -4,9 +4,10 @@
   playthrough.input  title -> new game -> every map, every choice that
                      matters, a save and a load, the ending, the credits,
                      back to the title, Quit.
-  walkabout.input    walks into the walls of every map and talks to every
-                     character, then leaves each map again: a player who
-                     does anything can still get out.
+  walkabout.input    walks into the walls of the village, the house and the
+                     cave and talks to every character there, then leaves
+                     each map again: a player who does anything can still
+                     get out.
 
     python3 games/demo/inputs.py   (rewrites both files beside this one)
 
@@ -20,6 +21,11 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 
 TILE_FRAMES = 8    # frames the player takes for one tile
 TALK = 150         # frames to wait after opening or advancing a message
+# Frames the walkabout waits beside a walker until it is in front of the
+# player. After a change that moves the timing the check says who was not
+# talked to: find the walker's cells over time in state dumps and adjust.
+MISO_WAIT = 250    # Miso the cat, beside the first cell of its loop
+ILA_WAIT = 430     # Ila, below her home cell
 
 
 class Script:
@@ -210,6 +216,15 @@ def walkabout():
     s.walk("Left", 6)
     s.turn("Down")
     s.talk(2)
+    s.note("Miso walks a loop; wait beside its first cell")
+    s.walk("Right", 1)
+    s.walk("Down", 3)
+    s.mark("miso")
+    s.wait(MISO_WAIT)
+    s.turn("Right")
+    s.talk(1)
+    s.walk("Up", 3)
+    s.walk("Left", 1)
     s.walk("Left", 3)
     s.turn("Up")
     s.tap("Z")
@@ -256,6 +271,15 @@ def walkabout():
     s.walk("Down", 10)
     s.walk("Right", 20)
     s.walk("Up", 10)
+    s.note("Ila walks between two cells; wait below her home cell until she is back")
+    s.walk("Down", 5)
+    s.walk("Left", 1)
+    s.mark("ila")
+    s.wait(ILA_WAIT)
+    s.turn("Up")
+    s.talk(2)
+    s.walk("Right", 1)
+    s.walk("Up", 5)
     s.walk("Left", 8)
     s.turn("Up")
     s.talk(1)

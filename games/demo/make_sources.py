@@ -49,6 +49,7 @@ V_CHEST = 38         # 1 once the chest is open
 V_SAVES, V_LOADS = 40, 41
 V_CLEARS = 42
 V_ENDING = 43        # 1 bright beacon (oil traded), 2 faint beacon
+V_TALKED = 70        # 70 + speaker number (people()): 1 once that character has spoken
 
 # What the ending writes into the record file (read by the title and by make demo-check).
 R_CLEARS, R_MAPS, R_SAVES, R_LOADS, R_ENDING = 50, 51, 52, 53, 54
@@ -112,6 +113,8 @@ def say(who, text):
         out += [erase_picture(PIC_FACE), let(sysvar(1), 28)]
     out.append(let(sysvar(2), 314))
     head = "\\c[2]\\udb[0:%d:0]\\c[0]\n" % WHO[who] if who else ""
+    if who:
+        out.append(let(var(V_TALKED + WHO[who]), 1))
     out.append(message(head + text))
     return out
 
@@ -612,7 +615,7 @@ def cave():
         done(),
     ]
     events.append(event(8, "Ila", 17, 10, [page(ila, graphic="CharaChip\\hermit.png",
-                                                route=[step(LEFT), step(WAIT, 90), step(RIGHT), step(WAIT, 90)])]))
+                                                route=[step(LEFT), step(WAIT, 180), step(RIGHT), step(WAIT, 180)])]))
     return map_json(T("Whispering Cave", "ささやきの洞窟"), CAVE_ROWS, events)
 
 
