@@ -22,7 +22,7 @@ DEB_PACKAGES := build-essential cmake pkg-config ccache clang libclang-rt-14-dev
   python3 xvfb xauth vorbis-tools \
   dpkg-dev lintian desktop-file-utils appstream
 
-.PHONY: all deps build programs test check-san demo demo-game bench fuzz install package clean acceptance format
+.PHONY: all deps build programs test check-san demo demo-game demo-check docs-images bench fuzz install package clean acceptance format
 
 all: build
 
@@ -47,6 +47,7 @@ programs: deps $(BUILD)/CMakeCache.txt
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) demo-check
 
 # Plays the demo game: in a window when there is a display, otherwise
 # headless for a few seconds with a screenshot. Builds the programs and the
@@ -65,6 +66,15 @@ demo: demo-game
 DEMO_LANG ?= en
 demo-game: programs
 	python3 games/demo/build.py --tool $(BUILD)/lantern-tool --lang $(DEMO_LANG) $(BUILD)/demo
+
+# Plays the demo headless from the title to the ending and walks into every
+# wall of it (games/demo/check.py); `make test` runs it too.
+demo-check: demo-game
+	python3 games/demo/check.py --lantern $(BUILD)/lantern --game $(BUILD)/demo
+
+# The README's screenshots of the demo (docs/images), from headless runs.
+docs-images: demo-game
+	python3 games/demo/screenshots.py --lantern $(BUILD)/lantern --game $(BUILD)/demo --out docs/images
 
 # Installs the programs, manual pages, desktop file, icon and AppStream
 # metadata under $(DESTDIR)$(PREFIX) (the rules are CMake's install()).
