@@ -2,6 +2,7 @@
 // backends present. Pixels are 0xAARRGGBB in row order.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
