@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/files.h"
+#include "platform/user_dirs.h"
 #include "platform/log_file.h"
 #include "platform/headless/headless_kit.h"
 #include "platform/render/png_writer.h"
@@ -77,6 +78,12 @@ int main(int argc, char** argv) {
   auto rt = std::make_unique<Runtime>();
   rt->testPlay = cl.testPlay;
   rt->files = FileLayer(std::filesystem::current_path());
+  rt->playerLayer.dirs = CurrentUserDirs();
+  rt->playerLayer.options = cl.player;
+  rt->playerLayer.options.savePath = Absolute(cl.player.savePath).string();
+  rt->playerLayer.options.soundFont = Absolute(cl.player.soundFont).string();
+  // Headless runs use the default settings, so that they run alike for everyone.
+  rt->playerLayer.options.readSettingsFiles = !cl.headless;
   if (cl.downloadLimitMiB) rt->download.settings.maxBytes = *cl.downloadLimitMiB << 20;
   if (cl.downloadTimeout) rt->download.settings.timeoutSeconds = static_cast<int>(*cl.downloadTimeout);
   if (!cl.downloadCaFile.empty()) rt->download.settings.caFile = Absolute(cl.downloadCaFile).string();
@@ -116,7 +123,7 @@ int main(int argc, char** argv) {
 #ifdef LANTERN_HAVE_SDL
     if (!useHeadless) {
       SdlKitOptions sdlOptions;
-      sdlOptions.fullscreen = rt->launchSettings.windowMode == 0;
+      sdlOptions.fullscreen = StartsFullscreen(rt->playerLayer, rt->launchSettings.windowMode == 0);
       sdl = CreateSdlKit(sdlOptions, error);
       if (!sdl) {
         std::fprintf(stderr, "lantern: %s\n", error.c_str());

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -63,6 +64,24 @@ bool RealPathInside(const fs::path& root, const fs::path& path) {
   return true;
 }
 
+// The file or folder `parts` name below `root`, matched case-insensitively;
+// nothing when absent or when a link carries it outside `root`.
+std::optional<fs::path> ResolvePartsIn(const fs::path& root, const std::vector<std::string>& parts) {
+  fs::path cur = root;
+  // Components come from the folder's own entries ("." and ".." are gone),
+  // so only a link among them can lead outside.
+  bool throughLink = false;
+  for (const std::string& part : parts) {
+    bool isLink = false;
+    auto next = MatchInDir(cur, SjisToUtf8(part), &isLink);
+    if (!next) return std::nullopt;
+    throughLink |= isLink;
+    cur = *next;
+  }
+  if (throughLink && !RealPathInside(root, cur)) return std::nullopt;
+  return cur;
+}
+
 }  // namespace
 
 FileLayer::FileLayer(fs::path root) : root_(std::move(root)) {}
@@ -105,19 +124,10 @@ std::optional<std::vector<std::string>> FileLayer::SplitPath(std::string_view ga
 }
 
 std::optional<fs::path> FileLayer::ResolveParts(const std::vector<std::string>& parts) const {
-  fs::path cur = root_;
-  // Components come from the folder's own entries ("." and ".." are gone),
-  // so only a link among them can lead outside.
-  bool throughLink = false;
-  for (const std::string& part : parts) {
-    bool isLink = false;
-    auto next = MatchInDir(cur, SjisToUtf8(part), &isLink);
-    if (!next) return std::nullopt;
-    throughLink |= isLink;
-    cur = *next;
+  if (!saveRoot_.empty()) {
+    if (auto saved = ResolvePartsIn(saveRoot_, parts)) return saved;
   }
-  if (throughLink && !RealPathInside(root_, cur)) return std::nullopt;
-  return cur;
+  return ResolvePartsIn(root_, parts);
 }
 
 std::optional<fs::path> FileLayer::ResolveLoose(std::string_view gamePath) const {
@@ -160,11 +170,21 @@ std::vector<std::string> FileLayer::List(std::string_view gameDirPath) const {
   auto parts = SplitPath(gameDirPath);
   if (!parts) return names;
   if (archives_ && archives_->List(*parts, names) != ArchiveLayer::Lookup::NotCovered) return names;
-  auto dir = ResolveParts(*parts);
-  std::error_code ec;
-  if (!dir || !fs::is_directory(*dir, ec)) return names;
-  for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec))
-    names.push_back(Utf8ToSjis(it->path().filename().string()));
+  // The save folder's entries first, then those of the game folder that it
+  // does not hold under the same name.
+  for (const fs::path* root : {&saveRoot_, &root_}) {
+    if (root->empty()) continue;
+    auto dir = ResolvePartsIn(*root, *parts);
+    std::error_code ec;
+    if (!dir || !fs::is_directory(*dir, ec)) continue;
+    const size_t fromSave = names.size();
+    for (fs::directory_iterator it(*dir, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string name = Utf8ToSjis(it->path().filename().string());
+      const bool shadowed = std::any_of(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(fromSave),
+                                        [&](const std::string& n) { return EqualsIgnoringAsciiCase(n, name); });
+      if (!shadowed) names.push_back(std::move(name));
+    }
+  }
   return names;
 }
 
@@ -176,7 +196,8 @@ std::optional<fs::path> FileLayer::WritePath(std::string_view gamePath, std::str
                "\": the path is absolute or leaves the game folder; games may only write inside their folder";
     return std::nullopt;
   }
-  fs::path cur = root_;
+  const fs::path& root = WriteRoot();
+  fs::path cur = root;
   bool existing = true;
   for (const std::string& part : *parts) {
     std::string name = SjisToUtf8(part);
@@ -191,7 +212,7 @@ std::optional<fs::path> FileLayer::WritePath(std::string_view gamePath, std::str
   }
   // Writes check the real path whatever the components are: a link made
   // between the lookup and the write must not carry it outside.
-  if (!RealPathInside(root_, cur)) {
+  if (!RealPathInside(root, cur)) {
     if (error)
       *error = "refused to write \"" + SjisToUtf8(gamePath) +
                "\": a link in the game folder leads it outside; games may only write inside their folder";
@@ -217,7 +238,7 @@ WriteResult FileLayer::CreateFolder(std::string_view gamePath) const {
   fs::create_directories(*path, ec);
   if (ec || !fs::is_directory(*path, ec)) return {false, "cannot create the folder " + path->string()};
   // A link created in the meantime must not carry later writes outside.
-  if (!RealPathInside(root_, *path)) return {false, "the folder " + path->string() + " leads outside the game folder"};
+  if (!RealPathInside(WriteRoot(), *path)) return {false, "the folder " + path->string() + " leads outside the game folder"};
   return {true, {}};
 }
 
@@ -229,7 +250,7 @@ bool FileLayer::RemoveFile(std::string_view gamePath) const {
 
 std::optional<uintmax_t> FileLayer::FreeSpace() const {
   std::error_code ec;
-  fs::space_info info = fs::space(root_, ec);
+  fs::space_info info = fs::space(WriteRoot(), ec);
   if (ec) return std::nullopt;
   return info.available;
 }
@@ -247,6 +268,10 @@ int OpenRegularFile(const fs::path& path, uint64_t& size) {
   }
   size = static_cast<uint64_t>(st.st_size);
   return fd;
+}
+
+bool FolderWritable(const fs::path& folder) {
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {

@@ -46,6 +46,13 @@ class FileLayer {
   explicit FileLayer(std::filesystem::path root = std::filesystem::current_path());
 
   const std::filesystem::path& Root() const { return root_; }
+  // The folder that takes every write instead of the game folder (a game
+  // installed where the player cannot write); loose files are read from it
+  // first and from the game folder second. Empty: writes go to the game
+  // folder. Paths stay inside whichever of the two they resolve in.
+  void SetSaveRoot(std::filesystem::path saveRoot) { saveRoot_ = std::move(saveRoot); }
+  const std::filesystem::path& SaveRoot() const { return saveRoot_; }
+  const std::filesystem::path& WriteRoot() const { return saveRoot_.empty() ? root_ : saveRoot_; }
   void SetArchiveLayer(ArchiveLayer* archives) { archives_ = archives; }
   ArchiveLayer* Archives() const { return archives_; }
 
@@ -80,7 +87,7 @@ class FileLayer {
   // cannot be removed.
   bool RemoveFile(std::string_view gamePath) const;
 
-  // Free bytes on the drive of the game folder; nothing when unknown.
+  // Free bytes on the drive writes go to; nothing when unknown.
   std::optional<uintmax_t> FreeSpace() const;
 
   // Names (Shift-JIS) in a game directory: from the archive covering it, or
@@ -91,6 +98,7 @@ class FileLayer {
   std::optional<std::filesystem::path> ResolveParts(const std::vector<std::string>& parts) const;
 
   std::filesystem::path root_;
+  std::filesystem::path saveRoot_;
   ArchiveLayer* archives_ = nullptr;
 };
 
@@ -98,6 +106,9 @@ class FileLayer {
 // a folder, a pipe or a device (none of which the open waits on) or a file
 // that cannot be opened. The caller closes the descriptor.
 int OpenRegularFile(const std::filesystem::path& path, uint64_t& size);
+// Whether this process may create files in `folder` (its effective user and
+// groups, a read-only mount included).
+bool FolderWritable(const std::filesystem::path& folder);
 // Reads a whole regular file from disk by a native path; nothing for a folder,
 // a device or a file that cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);

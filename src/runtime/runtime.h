@@ -19,6 +19,7 @@
 #include "data/database.h"
 #include "data/game_info.h"
 #include "download/download.h"
+#include "frontend/player_layer.h"
 #include "presentation/scene/map_draw.h"
 #include "map/map_hooks.h"
 #include "map/map_state.h"
@@ -98,6 +99,7 @@ struct Runtime {
   MapHooks* mapHooks = &runtimeMapHooks;  // scripts, sound, windows and drawing the world asks for
   PartyFormation partyFormation;        // the party command's formation (never reset)
   Download download;                    // the one HTTP transfer and its limits
+  PlayerLayer playerLayer;              // the player's settings, fast-forward, screenshots, save folder
 
   // ---- per game cycle (replaced by fresh defaults at every cycle) --------
   SystemState system;

@@ -34,6 +34,38 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       if (!value(out.screenshotPath)) return false;
     } else if (arg == "--download-ca") {
       if (!value(out.downloadCaFile)) return false;
+    } else if (arg == "--fullscreen" || arg == "--window") {
+      out.player.fullscreen = arg == "--fullscreen";
+    } else if (arg == "--scale") {
+      std::string text;
+      if (!value(text)) return false;
+      out.player.scale = ParseScaleMode(text);
+      if (!out.player.scale) {
+        error = "--scale needs integer, aspect, stretch or sharp-bilinear, not '" + text + "'";
+        return false;
+      }
+    } else if (arg == "--soundfont") {
+      if (!value(out.player.soundFont)) return false;
+    } else if (arg == "--save-path") {
+      if (!value(out.player.savePath)) return false;
+      if (out.player.savePath.empty()) {
+        error = "--save-path needs a folder";
+        return false;
+      }
+    } else if (arg == "--lang") {
+      if (!value(out.player.language)) return false;
+      if (!IsLanguageName(out.player.language)) {
+        error = "--lang needs a language such as ja or en_GB, not '" + out.player.language + "'";
+        return false;
+      }
+    } else if (arg == "--fast-forward") {
+      std::string text;
+      if (!value(text)) return false;
+      out.player.fastForward = ParseFastForwardSpeed(text);
+      if (!out.player.fastForward) {
+        error = "--fast-forward needs 2, 4, 8 or unlimited, not '" + text + "'";
+        return false;
+      }
     } else if (arg == "--frames" || arg == "--download-limit" || arg == "--download-timeout") {
       std::string text;
       if (!value(text)) return false;
@@ -78,6 +110,17 @@ Options:
   --download-limit MIB    largest file a game may download (default 64)
   --download-timeout S    longest time one download may take (default 300)
   --download-ca FILE      also trust the certificates in FILE (PEM) for https
+  --fullscreen        start in full screen
+  --window            start in a window
+  --scale MODE        how the picture fills the window: integer, aspect,
+                      stretch or sharp-bilinear
+  --soundfont FILE    the General MIDI sound font (.sf2) for MIDI music
+  --save-path DIR     keep saves, Game.ini and every file the game writes in
+                      DIR (default: the game folder, or when the player cannot
+                      write there, ~/.local/share/lantern/GAME-ID)
+  --lang LANG         the language of Lantern's own texts (e.g. ja, en)
+  --fast-forward N    start with fast-forward on at N times the speed:
+                      2, 4, 8 or unlimited
   --help              show this help and exit
   --version           show the version and exit
 
@@ -85,7 +128,10 @@ Keys: arrow keys move; Z, Enter or Space confirm; X, Escape or Insert cancel;
 Alt+Enter toggles full screen; F4 changes the window size, F5 changes the frame-skip
 level, F8 shows frame statistics in the title bar, F12 returns to the title. In test
 play F9 shows the variable dump, F8 held the debug overlay, and the run is logged
-in Log.txt in the game folder.
+in Log.txt in the game folder. The player's own keys: F1 settings, F2 held
+fast-forward, F3 fast-forward on and off, F6 screenshot (into
+~/Pictures/Lantern); they and the key mapping are set in
+~/.config/lantern/settings.ini (headless runs use the defaults).
 )";
 }
 

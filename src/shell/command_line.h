@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/player_layer.h"
+
 namespace lantern {
 
 struct CommandLine {
@@ -19,6 +21,7 @@ struct CommandLine {
   std::optional<int64_t> downloadLimitMiB;   // --download-limit MIB
   std::optional<int64_t> downloadTimeout;    // --download-timeout SECONDS
   std::string downloadCaFile;                // --download-ca FILE
+  PlayerOptions player;  // --fullscreen, --window, --scale, --soundfont, --save-path, --lang, --fast-forward
   bool showHelp = false;
   bool showVersion = false;
   std::vector<std::string> words;  // what is left after the options

@@ -87,6 +87,31 @@ void FramePacer::EndFrame(Clock& clock, ReplaySpeed speed) {
   lastTick_ = clock.Millis();
 }
 
+void FramePacer::EndFrameFast(Clock& clock, int speed) {
+  const uint32_t now = clock.Millis();
+  recent_ = {Elapsed(now, lastTick_), recent_[0], recent_[1]};
+  debt_ = 0;
+  lateCount_ = 0;
+  inTime_ = true;
+  lastWait_ = 0;
+  if (speed > 0) {
+    lastWait_ = std::max(0, window_ / speed - (recent_[0] + recent_[1] + recent_[2]));
+    if (lastWait_ > 0) clock.Wait(lastWait_);
+    recent_[0] += lastWait_;
+  }
+  lastTick_ = clock.Millis();
+}
+
+bool FramePacer::FastDrawDue(uint32_t nowMs) {
+  // 16 ms: one refresh of a 60 Hz display, and no more than the game's own
+  // frame time, so a run on a virtual clock draws the frames it always did.
+  constexpr int kRefreshMs = 16;
+  if (fastDrawn_ && Elapsed(nowMs, lastFastDraw_) < kRefreshMs) return false;
+  fastDrawn_ = true;
+  lastFastDraw_ = nowMs;
+  return true;
+}
+
 int CountFrame(FrameClock& clock, bool count, uint32_t now, int32_t& playSeconds, int32_t& msSinceTick) {
   if (!clock.started) {
     clock.started = true;

@@ -39,6 +39,14 @@ class FramePacer {
   // the three-frame window.
   void EndFrame(Clock& clock, ReplaySpeed speed);
 
+  // Pacing after a frame of fast-forward at `speed` times the game's rate
+  // (0: unlimited): waits only to hold that rate, never counts the machine
+  // late, so the draw decision stays the same as at normal speed.
+  void EndFrameFast(Clock& clock, int speed);
+  // During fast-forward, whether a frame decided for drawing is drawn: at
+  // most one in a display refresh. Notes the time of a frame it lets through.
+  bool FastDrawDue(uint32_t nowMs);
+
   bool InTime() const { return inTime_; }
   int Debt() const { return debt_; }
   int LateCount() const { return lateCount_; }
@@ -57,6 +65,8 @@ class FramePacer {
   int debt_ = 0;
   int lateCount_ = 0;
   int lastWait_ = 0;
+  uint32_t lastFastDraw_ = 0;
+  bool fastDrawn_ = false;
 };
 
 // Internal frame counter and the play-time clock, kept for the whole run.

@@ -1,8 +1,12 @@
 #include "shell/game_session.h"
 
+#include <cstdio>
+
 #include "data/archive/archive_layer.h"
 #include "data/database.h"
 #include "data/game_info.h"
+#include "frontend/layer_frame.h"
+#include "frontend/player_layer.h"
 #include "interpreter/common_events.h"
 #include "platform/text.h"
 #include "presentation/sound/sound.h"
@@ -134,8 +138,11 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
   rt.engine = DefaultEngineValues(rt.tileSize);
   if (rt.kit.window) rt.kit.window->SetTitle("起動中です、この処理にはしばらく時間がかかることがあります");
 
+  std::vector<std::string> warnings;
+  StartPlayerLayer(rt.playerLayer, rt.files, SjisToUtf8(rt.gameInfo.Title()), warnings);
+  for (const std::string& line : warnings) std::fprintf(stderr, "%s\n", line.c_str());
   ReadLaunchSettings(rt.files, rt.launchSettings);
-  if (rt.kit.window) rt.kit.window->SetFullscreen(rt.launchSettings.windowMode == 0);
+  if (rt.kit.window) rt.kit.window->SetFullscreen(StartsFullscreen(rt.playerLayer, rt.launchSettings.windowMode == 0));
   DecideDisplayMode(rt);
 
   if (!initKit()) {
@@ -145,6 +152,7 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
   }
   WriteLaunchSettings(rt.files, rt.launchSettings, 0, rt.launchSettings.softMode, 0);
   if (rt.kit.audio) rt.kit.audio->Attach(&rt.mixer);
+  AttachPlayerInput(rt);
   InstallDisplayRestoreHook(rt);
   rt.archives = UseArchives(rt.files, "zarn", rt.gameInfo.ArchiveKey());
 

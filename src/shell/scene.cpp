@@ -2,6 +2,7 @@
 
 #include "data/database.h"
 #include "download/download.h"
+#include "frontend/layer_frame.h"
 #include "interpreter/interpreter.h"
 #include "map/characters.h"
 #include "presentation/scene/map_draw.h"
@@ -64,7 +65,7 @@ void DrawFrame(Runtime& rt, Scene& scene) {
   r.SetDrawBright(255, 255, 255);
   if (rt.kit.textEntry && rt.kit.textEntry->Active()) DrawTextEntry(rt);
   UpdateTitleBar(rt, scene.titleBar, scene.logicTimes);
-  if (rt.kit.window) rt.kit.window->Present(r.Screen());
+  PresentWithPlayerLayer(rt, r.Screen());
 }
 
 void UpdateFrame(Runtime& rt, Scene& scene) {
@@ -97,6 +98,7 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
   bool draw = scene.pacer.DecideDraw(DrawRatio(rt.engine.frameSkipLevel),
                                      ReplaySpeedFor(rt.input, rt.replayFlags.playing),
                                      rt.system.screenFrozen);
+  if (draw && FastForwarding(rt)) draw = scene.pacer.FastDrawDue(Now(rt));
   if (scene.drawOnlyLastFrame && scene.frameLimit && scene.framesRun + 1 < *scene.frameLimit) draw = false;
   if (draw) DrawFrame(rt, scene);
 }
@@ -116,6 +118,7 @@ void RunFrameLoop(Runtime& rt, Scene& scene) {
     rt.frame.commandsThisFrame = 0;
     if (rt.kit.input) rt.kit.input->BeginFrame(scene.framesRun);
     UpdateInput(rt);
+    UpdatePlayerLayer(rt);
     if (rt.replayFlags.playing && rt.replayFlags.endRequested) {
       rt.replayFlags = ReplayFlags{};
       rt.frame.runState = 0;
@@ -139,7 +142,10 @@ void RunFrameLoop(Runtime& rt, Scene& scene) {
 
     if (clock) {
       clock->OnLogicFrame(NominalFrameMs(rt.frameDivider));
-      if (scene.pacing) scene.pacer.EndFrame(*clock, speed);
+      if (scene.pacing && FastForwarding(rt))
+        scene.pacer.EndFrameFast(*clock, rt.playerLayer.fastForward.speed);
+      else if (scene.pacing)
+        scene.pacer.EndFrame(*clock, speed);
     }
   }
 }
