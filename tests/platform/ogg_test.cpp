@@ -89,6 +89,26 @@ TEST(OggVorbis, StreamsLoopsAndReportsItsLength) {
   EXPECT_EQ(mixer.PositionMs(h), 900);  // to the end, back to 500 ms, then 400 ms more
 }
 
+// An effect longer than the whole-decode length streams, each overlapping
+// play on a decoder of its own; a short one is decoded when loaded.
+TEST(OggVorbis, LongEffectsStreamAndStillOverlap) {
+  const std::vector<uint8_t> image = OggTone(kWholeEffectSeconds + 0.5);
+  std::string error;
+  std::vector<int16_t> once(2 * 2048), twice(2 * 2048);
+  for (auto [plays, out] : {std::pair{1, &once}, std::pair{2, &twice}}) {
+    Mixer mixer;
+    int h = mixer.Create(OpenSoundStream(image, error), 5);
+    EXPECT_EQ(mixer.DecodedBytes(), 0);
+    mixer.SetVolume(h, 40);
+    for (int i = 0; i < plays; ++i) mixer.Play(h, false, true);
+    mixer.Mix(out->data(), 2048);
+  }
+  for (size_t i = 0; i < once.size(); ++i) ASSERT_NEAR(twice[i], 2 * once[i], 1) << i;
+  Mixer mixer;
+  mixer.Create(OpenSoundStream(OggTone(0.5), error), 5);
+  EXPECT_EQ(mixer.DecodedBytes(), 44100 / 2 * 4);
+}
+
 TEST(OggVorbis, CutAndDamagedFilesEndEarlyWithoutHarm) {
   std::vector<uint8_t> good = OggTone(0.5);
   std::string error;

@@ -9,6 +9,7 @@
 
 #include "data/data_fixtures.h"
 #include "platform/text.h"
+#include "platform/audio/mixer.h"
 #include "presentation/sound/sound.h"
 #include "support/script_fixture.h"
 #include "support/wav_writer.h"
@@ -224,6 +225,48 @@ TEST_F(SoundTest, OutOfRangeNumbersFadesAndKindsAreHarmless) {
   size_t before = Log().size();
   game.RunFrames(2);
   EXPECT_EQ(Log().size(), before);
+}
+
+// Effects decoded in full stay within the mixer's budget: the one played
+// least recently goes first (it loads again when asked for), never one that
+// plays or waits in the queue.
+TEST_F(SoundTest, DecodedEffectsStayWithinTheBudget) {
+  Runtime& rt = game.rt;
+  folder.Write("Data\\SE\\lost.wav", FlatWav(100));
+  rt.mixer.SetDecodedBudget(7000);  // two effects of 100 ms at 8 kHz stereo (3,200 bytes each)
+  SoundControl(rt, kSoundEffect, 0, 0);
+  PreloadSound(rt, kSoundEffect, 1);
+  Frames(10);  // effect 0 has played
+  SoundControl(rt, kSoundEffect, 1, 0);
+  Frames(10);  // and then effect 1
+  PreloadSound(rt, kSoundEffect, 3);
+  EXPECT_EQ(Loaded(kSoundEffect, 0), 0);
+  EXPECT_GT(Loaded(kSoundEffect, 1), 0);
+  EXPECT_EQ(Log(kSoundEffect).back(), (Line{2, "release", 0, "SE\\e0.wav", 100, 100}));
+
+  SoundControl(rt, kSoundEffect, 1, 0);
+  Frames(1);  // effect 1 plays while effect 0 loads again
+  SoundControl(rt, kSoundEffect, 0, 0);
+  EXPECT_EQ(Loaded(kSoundEffect, 3), 0);
+  EXPECT_GT(Loaded(kSoundEffect, 1), 0);
+  Frames(1);
+  EXPECT_TRUE(rt.mixer.IsPlaying(Loaded(kSoundEffect, 0)));
+  EXPECT_LE(rt.mixer.DecodedBytes(), 7000);
+}
+
+TEST_F(SoundTest, EffectsAreCutAtTheLimitWithANoticeInTestPlay) {
+  Runtime& rt = game.rt;
+  folder.Write("Data\\SE\\lost.wav", FlatWav((kMaxEffectSeconds + 1) * 1000));
+  PreloadSound(rt, kSoundEffect, 3);
+  EXPECT_EQ(rt.mixer.LengthMs(Loaded(kSoundEffect, 3)), kMaxEffectSeconds * 1000);
+  EXPECT_TRUE(game.reporter.notices.empty());
+  ReleaseSound(rt, kSoundEffect, 3);
+  rt.testPlay = true;
+  PreloadSound(rt, kSoundEffect, 3);
+  ASSERT_EQ(game.reporter.notices.size(), 1u);
+  EXPECT_EQ(game.reporter.notices[0].first, "【テストプレイ専用エラー】");
+  EXPECT_EQ(game.reporter.notices[0].second,
+            "■SoundControl:効果音 Type2-3:Data\\SE\\lost.wav は60秒を超えるため、60秒で切りました");
 }
 
 TEST_F(SoundTest, CommandNumberSourcesPreloadAndRelease) {

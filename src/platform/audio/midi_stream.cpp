@@ -1,123 +1,123 @@
-// MIDI through FluidSynth with a General MIDI sound font installed on the
-// system, rendered while playing.
+// MIDI through FluidSynth with the General MIDI sound font of the process
+// (MidiFont), rendered while playing. The length comes from the file's own
+// events (MidiLengthMicros), so it is the same whether or not the font has
+// been loaded, and whether or not anything is rendered (the headless device
+// never renders).
 #include <fluidsynth.h>
 
-#include <cstring>
-#include <filesystem>
+#include <algorithm>
+#include <memory>
 
 #include "platform/audio/decoders.h"
+#include "platform/audio/midi_font.h"
+#include "platform/audio/midi_timing.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound_stream.h"
 
 namespace lantern {
 namespace {
 
-// Where the Debian sound-font packages put a General MIDI font.
-const char* const kSoundFonts[] = {
-    "/usr/share/sounds/sf2/default-GM.sf2",
-    "/usr/share/sounds/sf2/FluidR3_GM.sf2",
-    "/usr/share/sounds/sf3/default-GM.sf3",
-    "/usr/share/sounds/sf2/TimGM6mb.sf2",
-};
-
-const char* FindSoundFont() {
-  for (const char* path : kSoundFonts) {
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) return path;
-  }
-  return nullptr;
-}
-
-void Quiet(int, const char*, void*) {}
-
-uint32_t Be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
-
-// A standard MIDI file: the header chunk, then at least one whole track
-// chunk inside the image.
-bool LooksLikeMidi(const std::vector<uint8_t>& image) {
-  if (image.size() < 14 || Be32(image.data() + 4) < 6) return false;
-  uint64_t pos = 8 + uint64_t(Be32(image.data() + 4));
-  if (pos + 8 > image.size() || std::memcmp(image.data() + pos, "MTrk", 4) != 0) return false;
-  return pos + 8 + Be32(image.data() + pos + 4) <= image.size();
-}
+using Image = std::shared_ptr<const std::vector<uint8_t>>;
 
 class MidiStream final : public SoundStream {
  public:
+  MidiStream(Image image, MidiFont& font, int64_t frames) : image_(std::move(image)), font_(font), frames_(frames) {
+    if (font_.Ready()) Start();
+  }
   ~MidiStream() override {
     if (player_) {
+      std::lock_guard g(font_.SynthLock());
       fluid_player_stop(player_);
       delete_fluid_player(player_);
     }
-    if (synth_) delete_fluid_synth(synth_);
-    if (settings_) delete_fluid_settings(settings_);
-  }
-
-  bool Open(std::vector<uint8_t> image, std::string& error) {
-    image_ = std::move(image);
-    if (!LooksLikeMidi(image_)) {
-      error = "not a readable MIDI file";
-      return false;
-    }
-    for (int level = FLUID_PANIC; level < LAST_LOG_LEVEL; ++level)
-      fluid_set_log_function(level, Quiet, nullptr);
-    const char* font = FindSoundFont();
-    if (!font) {
-      error = "no General MIDI sound font is installed";
-      return false;
-    }
-    settings_ = new_fluid_settings();
-    if (!settings_) return Fail(error);
-    fluid_settings_setnum(settings_, "synth.sample-rate", kMixRate);
-    fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
-    synth_ = new_fluid_synth(settings_);
-    if (!synth_ || fluid_synth_sfload(synth_, font, 1) == FLUID_FAILED) return Fail(error);
-    player_ = new_fluid_player(synth_);
-    if (!player_ || fluid_player_add_mem(player_, image_.data(), image_.size()) != FLUID_OK) {
-      error = "not a readable MIDI file";
-      return false;
-    }
-    if (fluid_player_play(player_) != FLUID_OK) {
-      error = "not a readable MIDI file";
-      return false;
-    }
-    return true;
+    font_.DeleteSynth(synth_);
   }
 
   int Rate() const override { return kMixRate; }
-  int64_t Frames() const override { return -1; }
+  int64_t Frames() const override { return frames_; }
+  bool Synthesized() const override { return true; }
 
+  // The font is asked for when samples are first wanted, so that a device
+  // that only moves voices (headless) never loads it.
+  bool Ready() override {
+    if (synth_ || failed_) return true;
+    font_.Request();
+    if (font_.Failed()) failed_ = true;
+    if (font_.Ready()) Start();
+    return synth_ || failed_;
+  }
+
+  // Before the font is ready: silence, and the music does not move.
   int Read(int16_t* out, int frames) override {
-    if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return 0;
-    if (fluid_synth_write_s16(synth_, frames, out, 0, 2, out, 1, 2) != FLUID_OK) return 0;
-    return frames;
+    if (!Ready()) {
+      std::fill(out, out + static_cast<ptrdiff_t>(frames) * 2, int16_t{0});
+      return frames;
+    }
+    int n = static_cast<int>(std::clamp<int64_t>(frames_ - pos_, 0, frames));
+    if (failed_ || n == 0) return 0;
+    std::lock_guard g(font_.SynthLock());
+    if (fluid_synth_write_s16(synth_, n, out, 0, 2, out, 1, 2) != FLUID_OK) return 0;
+    pos_ += n;
+    return n;
   }
 
   // The player only knows ticks; the start is the one place it can go to.
   bool Seek(int64_t frame) override {
     if (frame != 0) return false;
+    pos_ = 0;
+    if (!synth_) return true;
+    std::lock_guard g(font_.SynthLock());
     fluid_synth_system_reset(synth_);
-    if (fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) fluid_player_play(player_);
-    return fluid_player_seek(player_, 0) == FLUID_OK;
+    return StartPlayer();
+  }
+
+  std::unique_ptr<SoundStream> Reopen() const override {
+    return std::make_unique<MidiStream>(image_, font_, frames_);
   }
 
  private:
-  bool Fail(std::string& error) {
-    error = "the MIDI synthesizer could not start";
-    return false;
+  void Start() {
+    synth_ = font_.NewSynth();
+    std::lock_guard g(font_.SynthLock());
+    if (!synth_ || !StartPlayer()) failed_ = true;
   }
 
-  std::vector<uint8_t> image_;
-  fluid_settings_t* settings_ = nullptr;
+  // A fresh player from the start of the file (a player that has ended
+  // does not start again by itself).
+  bool StartPlayer() {
+    if (player_) {
+      fluid_player_stop(player_);
+      delete_fluid_player(player_);
+    }
+    player_ = new_fluid_player(synth_);
+    return player_ && fluid_player_add_mem(player_, image_->data(), image_->size()) == FLUID_OK &&
+           fluid_player_play(player_) == FLUID_OK;
+  }
+
+  Image image_;
+  MidiFont& font_;
+  int64_t frames_;
+  int64_t pos_ = 0;
+  bool failed_ = false;
   fluid_synth_t* synth_ = nullptr;
   fluid_player_t* player_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<SoundStream> OpenMidiStream(std::vector<uint8_t> image, std::string& error) {
-  auto s = std::make_unique<MidiStream>();
-  if (!s->Open(std::move(image), error)) return nullptr;
-  return s;
+std::unique_ptr<SoundStream> OpenMidiStream(std::vector<uint8_t> image, std::string& error, MidiFont* font) {
+  int64_t micros = MidiLengthMicros(image);
+  if (micros < 0) {
+    error = "not a readable MIDI file";
+    return nullptr;
+  }
+  if (!font) font = &MidiFont::Shared();
+  if (font->Path().empty()) {
+    error = "no General MIDI sound font is installed";
+    return nullptr;
+  }
+  int64_t frames = static_cast<int64_t>(static_cast<long double>(micros) * kMixRate / 1000000);
+  return std::make_unique<MidiStream>(std::make_shared<const std::vector<uint8_t>>(std::move(image)), *font, frames);
 }
 
 }  // namespace lantern

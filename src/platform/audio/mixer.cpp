@@ -10,8 +10,6 @@
 namespace lantern {
 namespace {
 
-// Effects are decoded in full; longer ones (10 minutes) are cut there.
-constexpr int64_t kMaxDecodedFrames = int64_t(kMixRate) * 600;
 constexpr int kChunkFrames = 4096;
 
 struct Voice {
@@ -19,35 +17,52 @@ struct Voice {
   bool loop = false;
   int64_t index = 0;  // source frame
   double frac = 0;    // position between `index` and the next frame
+  // A streamed sound: this play's decoder and the part of it in memory.
+  std::unique_ptr<SoundStream> stream;
+  Pcm window;
+  int64_t windowStart = 0;  // source frame of the window's first frame
 };
 
 struct Sound {
-  std::unique_ptr<SoundStream> stream;  // null once decoded in full
-  Pcm pcm;                              // the decoded sound, or the stream's window
-  int64_t windowStart = 0;              // stream: source frame of pcm's first frame
+  bool streamed = false;
+  Pcm pcm;  // the sound decoded in full, when not streamed
   int rate = kMixRate;
   int64_t frames = -1;
   int playRate = kMixRate;
   int64_t loopStart = 0;
   float gain = 0;
   std::vector<Voice> voices;
-  uint64_t playSerial = 0;               // for reusing the oldest play
+  uint64_t playSerial = 0;  // for reusing the oldest play
   std::vector<uint64_t> startedAt;
+  uint64_t lastUsed = 0;  // the mixer's serial at its creation or last play
 
-  bool Streaming() const { return stream != nullptr; }
   double Step() const { return double(playRate) / kMixRate; }
   int64_t LoopStart() const { return frames > 0 ? std::clamp<int64_t>(loopStart, 0, frames - 1) : loopStart; }
+  int64_t DecodedBytes() const { return static_cast<int64_t>(pcm.samples.size() * sizeof(int16_t)); }
+  bool Playing() const {
+    return std::any_of(voices.begin(), voices.end(), [](const Voice& v) { return v.playing; });
+  }
+  const Pcm& Data(const Voice& v) const { return streamed ? v.window : pcm; }
+  int64_t DataStart(const Voice& v) const { return streamed ? v.windowStart : 0; }
 };
 
-// Makes sure the stream window holds `index`; false at the end of the data.
-bool Fill(Sound& s, int64_t index) {
-  int64_t windowEnd = s.windowStart + s.pcm.Frames();
-  if (index >= s.windowStart && index < windowEnd) return true;
-  if (index != windowEnd && !s.stream->Seek(index)) return false;
-  s.windowStart = index;
-  s.pcm.samples.resize(kChunkFrames * 2);
-  int got = std::max(0, s.stream->Read(s.pcm.samples.data(), kChunkFrames));
-  s.pcm.samples.resize(static_cast<size_t>(got) * 2);
+bool DecodesWhole(const SoundStream& stream) {
+  if (stream.Synthesized()) return false;
+  return stream.InMemory() || (stream.Frames() >= 0 && stream.Frames() <= int64_t{kWholeEffectSeconds} * stream.Rate());
+}
+
+int ClampRate(int rate) { return std::clamp(rate, 1000, 384000); }
+
+// Makes sure the voice's stream window holds `index`; false at the end of
+// the data.
+bool Fill(Voice& v, int64_t index) {
+  int64_t windowEnd = v.windowStart + v.window.Frames();
+  if (index >= v.windowStart && index < windowEnd) return true;
+  if (index != windowEnd && !v.stream->Seek(index)) return false;
+  v.windowStart = index;
+  v.window.samples.resize(kChunkFrames * 2);
+  int got = std::max(0, v.stream->Read(v.window.samples.data(), kChunkFrames));
+  v.window.samples.resize(static_cast<size_t>(got) * 2);
   return got > 0;
 }
 
@@ -56,32 +71,35 @@ bool Fill(Sound& s, int64_t index) {
 bool Restart(Sound& s, Voice& v) {
   if (!v.loop || s.frames == 0) return false;
   v.index = s.LoopStart();
-  if (!s.Streaming()) return true;
-  if (Fill(s, v.index)) return true;
+  if (!s.streamed) return true;
+  if (Fill(v, v.index)) return true;
   v.index = 0;
-  return Fill(s, 0);
+  return Fill(v, 0);
 }
 
 // Moves a voice to the next frame; false once it ends.
 bool NextFrame(Sound& s, Voice& v) {
   ++v.index;
   bool atEnd = s.frames >= 0 && v.index >= s.frames;
-  if (!atEnd && s.Streaming() && !Fill(s, v.index)) atEnd = true;
+  if (!atEnd && s.streamed && !Fill(v, v.index)) atEnd = true;
   return !atEnd || Restart(s, v);
 }
 
 void MixVoice(Sound& s, Voice& v, int32_t* acc, int frames) {
+  // A stream that is not ready yet starts where it is once it is.
+  if (s.streamed && !v.stream->Ready()) return;
   const double step = s.Step();
   const float gain = s.gain;
   // At the end already (an empty sound, or a position set past the end).
-  if ((s.Streaming() ? !Fill(s, v.index) : v.index >= s.frames) && !Restart(s, v)) {
+  if ((s.streamed ? !Fill(v, v.index) : v.index >= s.frames) && !Restart(s, v)) {
     v.playing = false;
     return;
   }
+  const Pcm& data = s.Data(v);
   for (int f = 0; f < frames; ++f) {
-    int64_t i = v.index - s.windowStart;
-    const int16_t* a = &s.pcm.samples[static_cast<size_t>(i) * 2];
-    const int16_t* b = i + 1 < s.pcm.Frames() ? a + 2 : a;
+    int64_t i = v.index - s.DataStart(v);
+    const int16_t* a = &data.samples[static_cast<size_t>(i) * 2];
+    const int16_t* b = i + 1 < data.Frames() ? a + 2 : a;
     float t = static_cast<float>(v.frac);
     acc[f * 2] += static_cast<int32_t>((a[0] + (b[0] - a[0]) * t) * gain);
     acc[f * 2 + 1] += static_cast<int32_t>((a[1] + (b[1] - a[1]) * t) * gain);
@@ -113,12 +131,30 @@ void AdvanceVoice(Sound& s, Voice& v, int64_t frames) {
   v.index = span > 0 ? start + (v.index - s.frames) % span : start;
 }
 
+// A free buffer, or else the one that started longest ago.
+size_t PickVoice(const Sound& s, bool fromStart) {
+  size_t pick = 0;
+  if (s.voices.size() > 1 && fromStart) {
+    for (size_t i = 0; i < s.voices.size(); ++i) {
+      if (!s.voices[i].playing) return i;
+      if (s.startedAt[i] < s.startedAt[pick]) pick = i;
+    }
+  }
+  return pick;
+}
+
 }  // namespace
+
+bool EffectIsCut(const SoundStream& stream) {
+  return stream.Frames() > int64_t{kMaxEffectSeconds} * ClampRate(stream.Rate());
+}
 
 struct Mixer::Impl {
   mutable std::mutex lock;
   std::map<int, Sound> sounds;
   int nextHandle = 1;
+  uint64_t useSerial = 0;
+  int64_t decodedBudget = kDecodedBudgetBytes;
   std::vector<int32_t> acc;
 
   Sound* Find(int handle) {
@@ -137,31 +173,37 @@ Mixer::~Mixer() = default;
 int Mixer::Create(std::unique_ptr<SoundStream> stream, int buffers) {
   if (!stream) return 0;
   Sound s;
-  s.rate = std::clamp(stream->Rate(), 1000, 384000);
+  s.rate = ClampRate(stream->Rate());
   s.playRate = s.rate;
   buffers = std::clamp(buffers, 1, 16);
+  s.streamed = buffers == 1 || !DecodesWhole(*stream);
+  s.frames = stream->Frames();
   if (buffers > 1) {
-    s.pcm = DecodeAll(*stream, kMaxDecodedFrames);
-    s.frames = s.pcm.Frames();
-  } else {
-    s.frames = stream->Frames();
-    s.stream = std::move(stream);
+    // An effect of unknown length counts as the longest allowed.
+    const int64_t limit = int64_t{kMaxEffectSeconds} * s.rate;
+    s.frames = s.frames < 0 ? limit : std::min(s.frames, limit);
+    if (!s.streamed) {
+      s.pcm = DecodeAll(*stream, limit);
+      s.frames = s.pcm.Frames();
+    }
   }
   s.voices.resize(static_cast<size_t>(buffers));
   s.startedAt.resize(static_cast<size_t>(buffers));
+  if (s.streamed) s.voices[0].stream = std::move(stream);
   std::lock_guard g(impl_->lock);
   int handle = impl_->nextHandle++;
   if (impl_->nextHandle <= 0) impl_->nextHandle = 1;
+  s.lastUsed = ++impl_->useSerial;
   impl_->sounds.emplace(handle, std::move(s));
   return handle;
 }
 
 void Mixer::Delete(int handle) {
-  std::unique_ptr<SoundStream> dying;  // closed outside the lock
+  Sound dying;  // its decoders close outside the lock
   std::lock_guard g(impl_->lock);
   auto it = impl_->sounds.find(handle);
   if (it == impl_->sounds.end()) return;
-  dying = std::move(it->second.stream);
+  dying = std::move(it->second);
   impl_->sounds.erase(it);
 }
 
@@ -182,19 +224,23 @@ int Mixer::Count() const {
 }
 
 void Mixer::Play(int handle, bool loop, bool fromStart) {
-  std::lock_guard g(impl_->lock);
+  std::unique_ptr<SoundStream> fresh;  // declared first: a spare closes outside the lock
+  std::unique_lock g(impl_->lock);
   Sound* s = impl_->Find(handle);
   if (!s) return;
-  size_t pick = 0;
-  if (s->voices.size() > 1 && fromStart) {
-    // A free buffer, or else the one that started longest ago.
-    for (size_t i = 0; i < s->voices.size(); ++i) {
-      if (!s->voices[i].playing) {
-        pick = i;
-        break;
-      }
-      if (s->startedAt[i] < s->startedAt[pick]) pick = i;
-    }
+  size_t pick = PickVoice(*s, fromStart);
+  if (s->streamed && !s->voices[pick].stream) {
+    // A further play of a streamed effect needs a decoder of its own; the
+    // device goes on mixing while it opens. Only the caller's thread
+    // deletes sounds, so the first play's stream stays.
+    const SoundStream* first = s->voices[0].stream.get();
+    g.unlock();
+    fresh = first->Reopen();
+    g.lock();
+    s = impl_->Find(handle);
+    if (!s) return;
+    if (fresh) s->voices[pick].stream = std::move(fresh);
+    else pick = 0;  // cannot overlap: the first play starts again
   }
   Voice& v = s->voices[pick];
   if (fromStart || (s->frames >= 0 && v.index >= s->frames)) {
@@ -204,6 +250,7 @@ void Mixer::Play(int handle, bool loop, bool fromStart) {
   v.loop = loop;
   v.playing = true;
   s->startedAt[pick] = ++s->playSerial;
+  s->lastUsed = ++impl_->useSerial;
 }
 
 void Mixer::Stop(int handle) {
@@ -215,8 +262,7 @@ void Mixer::Stop(int handle) {
 bool Mixer::IsPlaying(int handle) const {
   std::lock_guard g(impl_->lock);
   const Sound* s = impl_->Find(handle);
-  if (!s) return false;
-  return std::any_of(s->voices.begin(), s->voices.end(), [](const Voice& v) { return v.playing; });
+  return s && s->Playing();
 }
 
 void Mixer::SetVolume(int handle, double percent) {
@@ -276,6 +322,42 @@ int64_t Mixer::LengthMs(int handle) const {
   return s->frames * 1000 / s->rate;
 }
 
+int64_t Mixer::DecodedBytes() const {
+  std::lock_guard g(impl_->lock);
+  int64_t total = 0;
+  for (const auto& [handle, s] : impl_->sounds) total += s.DecodedBytes();
+  return total;
+}
+
+void Mixer::SetDecodedBudget(int64_t bytes) {
+  std::lock_guard g(impl_->lock);
+  impl_->decodedBudget = std::max<int64_t>(0, bytes);
+}
+
+std::vector<int> Mixer::TrimDecoded(std::span<const int> keep) {
+  std::vector<Sound> dying;  // freed outside the lock
+  std::vector<int> deleted;
+  std::lock_guard g(impl_->lock);
+  auto& sounds = impl_->sounds;
+  int64_t total = 0;
+  for (const auto& [handle, s] : sounds) total += s.DecodedBytes();
+  while (total > impl_->decodedBudget) {
+    auto victim = sounds.end();
+    for (auto it = sounds.begin(); it != sounds.end(); ++it) {
+      const Sound& s = it->second;
+      if (s.DecodedBytes() == 0 || s.Playing() || std::find(keep.begin(), keep.end(), it->first) != keep.end())
+        continue;
+      if (victim == sounds.end() || s.lastUsed < victim->second.lastUsed) victim = it;
+    }
+    if (victim == sounds.end()) break;
+    total -= victim->second.DecodedBytes();
+    deleted.push_back(victim->first);
+    dying.push_back(std::move(victim->second));
+    sounds.erase(victim);
+  }
+  return deleted;
+}
+
 void Mixer::Mix(int16_t* out, int frames) {
   std::lock_guard g(impl_->lock);
   impl_->acc.assign(static_cast<size_t>(frames) * 2, 0);
@@ -283,8 +365,8 @@ void Mixer::Mix(int16_t* out, int frames) {
     if (s.gain <= 0.0f) {
       // Silent voices still move on, without the cost of mixing.
       for (Voice& v : s.voices)
-        if (v.playing && !s.Streaming()) AdvanceVoice(s, v, frames);
-      if (!s.Streaming()) continue;
+        if (v.playing && !s.streamed) AdvanceVoice(s, v, frames);
+      if (!s.streamed) continue;
     }
     for (Voice& v : s.voices)
       if (v.playing) MixVoice(s, v, impl_->acc.data(), frames);

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,18 @@ class SoundStream;
 
 inline constexpr int kMixRate = 44100;
 
+/// An effect (a sound with more than one buffer) plays at most this long;
+/// the rest of its file is cut.
+inline constexpr int kMaxEffectSeconds = 60;
+/// Effects up to this long are decoded in full when loaded; longer ones and
+/// synthesized ones (MIDI) stream, with a decoder of their own for each play.
+inline constexpr int kWholeEffectSeconds = 10;
+/// What all sounds decoded in full may take together by default.
+inline constexpr int64_t kDecodedBudgetBytes = int64_t{256} << 20;
+
+/// Whether an effect made from the stream is cut at kMaxEffectSeconds.
+bool EffectIsCut(const SoundStream& stream);
+
 class Mixer {
  public:
   Mixer();
@@ -26,8 +39,10 @@ class Mixer {
   Mixer& operator=(const Mixer&) = delete;
 
   /// Takes a decoded or streaming sound; returns its handle (1 or more).
-  /// With `buffers` above 1 the sound is decoded in full and up to that many
-  /// plays of it overlap; a stream keeps one play at a time.
+  /// With `buffers` 1 it streams, one play at a time (music). With more it
+  /// is an effect: up to that many plays overlap, it plays at most
+  /// kMaxEffectSeconds, and it is decoded in full when it is short enough
+  /// (kWholeEffectSeconds, or already in memory) and streams otherwise.
   int Create(std::unique_ptr<SoundStream> stream, int buffers);
   /// Stops and forgets the sound; unknown handles are ignored.
   void Delete(int handle);
@@ -57,6 +72,15 @@ class Mixer {
   /// unknown handle (and, for the length, when the stream cannot tell).
   int64_t PositionMs(int handle) const;
   int64_t LengthMs(int handle) const;
+
+  /// Bytes of samples of the sounds decoded in full, and the budget
+  /// TrimDecoded keeps them to.
+  int64_t DecodedBytes() const;
+  void SetDecodedBudget(int64_t bytes);
+  /// While the sounds decoded in full take more than the budget, deletes
+  /// the one played least recently that is neither playing nor in `keep`;
+  /// returns the handles deleted.
+  std::vector<int> TrimDecoded(std::span<const int> keep);
 
   /// Mixes `frames` stereo frames (interleaved, 16-bit) and moves the voices.
   void Mix(int16_t* out, int frames);

@@ -13,6 +13,7 @@ class PcmStream final : public SoundStream {
   explicit PcmStream(Pcm pcm) : pcm_(std::move(pcm)) {}
   int Rate() const override { return pcm_.rate; }
   int64_t Frames() const override { return pcm_.Frames(); }
+  bool InMemory() const override { return true; }
   int Read(int16_t* out, int frames) override {
     int64_t n = std::clamp<int64_t>(pcm_.Frames() - pos_, 0, frames);
     // A sound without frames has no sample buffer at all to copy from.

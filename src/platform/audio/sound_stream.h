@@ -25,6 +25,19 @@ class SoundStream {
   virtual int Read(int16_t* out, int frames) = 0;
   /// Moves to a frame; false when the stream cannot go there.
   virtual bool Seek(int64_t frame) = 0;
+  /// False while the stream waits for something it needs before it can
+  /// play (a MIDI stream for the sound font, loading on another thread);
+  /// the mixer then plays nothing of it and keeps it where it is. Never
+  /// waits itself.
+  virtual bool Ready() { return true; }
+  /// Made while playing (a synthesizer): never decoded in full up front.
+  virtual bool Synthesized() const { return false; }
+  /// Its samples are in memory already: decoding it in full is a copy.
+  virtual bool InMemory() const { return false; }
+  /// A new stream of the same sound at its start, for another play at the
+  /// same time; null when the stream cannot make one. Safe to call while
+  /// another thread reads this stream.
+  virtual std::unique_ptr<SoundStream> Reopen() const { return nullptr; }
 };
 
 /// Decoded stereo samples.

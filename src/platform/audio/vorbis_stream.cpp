@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "platform/audio/decoders.h"
 #include "platform/audio/sound_stream.h"
@@ -11,25 +12,28 @@
 namespace lantern {
 namespace {
 
+// The file image, shared by the streams of plays that overlap.
+using Image = std::shared_ptr<const std::vector<uint8_t>>;
+
 struct Memory {
-  std::vector<uint8_t> bytes;
+  Image bytes;
   size_t pos = 0;
 };
 
 size_t ReadMem(void* ptr, size_t size, size_t count, void* source) {
   auto* m = static_cast<Memory*>(source);
   if (size == 0) return 0;
-  size_t n = std::min(count, (m->bytes.size() - m->pos) / size);
-  std::memcpy(ptr, m->bytes.data() + m->pos, n * size);
+  size_t n = std::min(count, (m->bytes->size() - m->pos) / size);
+  std::memcpy(ptr, m->bytes->data() + m->pos, n * size);
   m->pos += n * size;
   return n;
 }
 
 int SeekMem(void* source, ogg_int64_t offset, int whence) {
   auto* m = static_cast<Memory*>(source);
-  int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(m->pos) : int64_t(m->bytes.size());
+  int64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? int64_t(m->pos) : int64_t(m->bytes->size());
   int64_t to = base + offset;
-  if (to < 0 || to > int64_t(m->bytes.size())) return -1;
+  if (to < 0 || to > int64_t(m->bytes->size())) return -1;
   m->pos = static_cast<size_t>(to);
   return 0;
 }
@@ -38,7 +42,7 @@ long TellMem(void* source) { return static_cast<long>(static_cast<Memory*>(sourc
 
 class VorbisStream final : public SoundStream {
  public:
-  explicit VorbisStream(std::vector<uint8_t> image) { mem_.bytes = std::move(image); }
+  explicit VorbisStream(Image image) { mem_.bytes = std::move(image); }
   ~VorbisStream() override {
     if (open_) ov_clear(&file_);
   }
@@ -93,6 +97,13 @@ class VorbisStream final : public SoundStream {
     return ov_pcm_seek(&file_, frame) == 0;
   }
 
+  std::unique_ptr<SoundStream> Reopen() const override {
+    auto s = std::make_unique<VorbisStream>(mem_.bytes);
+    std::string error;
+    if (!s->Open(error)) return nullptr;
+    return s;
+  }
+
  private:
   static int16_t ToSample(float v) {
     if (!(v == v)) return 0;
@@ -111,7 +122,7 @@ class VorbisStream final : public SoundStream {
 }  // namespace
 
 std::unique_ptr<SoundStream> OpenVorbisStream(std::vector<uint8_t> image, std::string& error) {
-  auto s = std::make_unique<VorbisStream>(std::move(image));
+  auto s = std::make_unique<VorbisStream>(std::make_shared<const std::vector<uint8_t>>(std::move(image)));
   if (!s->Open(error)) return nullptr;
   return s;
 }

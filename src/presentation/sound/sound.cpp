@@ -124,7 +124,20 @@ int CreateFromFile(Runtime& rt, int kind, int32_t number, const std::string& nam
     ShowMissing(rt, kind, number, path);
     return 0;
   }
+  if (kind == kSoundEffect && EffectIsCut(*stream) && rt.testPlay && rt.reporter)
+    rt.reporter->ErrorNotice(LANTERN_SJIS("【テストプレイ専用エラー】"),
+                             FormatGameText(LANTERN_SJIS("■SoundControl:効果音 Type%d-%d:%s は%d秒を超えるため、%d秒で切りました"),
+                                            kind, number, path.c_str(), kMaxEffectSeconds, kMaxEffectSeconds));
   return rt.mixer.Create(std::move(stream), buffers);
+}
+
+// Effects decoded in full stay within the mixer's budget: the ones played
+// least recently go (they load again when next asked for), never one that
+// plays or waits in the queue.
+void TrimEffects(Runtime& rt, int loaded) {
+  std::vector<int> keep = {loaded};
+  for (const QueuedEffect& q : rt.sound.effects) keep.push_back(q.handle);
+  for (int handle : rt.mixer.TrimDecoded(keep)) ReleaseHandle(rt, handle);
 }
 
 // Load sound: the handle loaded for the number (loading it now if needed);
@@ -141,6 +154,7 @@ int Load(Runtime& rt, int kind, int32_t number, const SoundEntry& e) {
   }
   int handle = CreateFromFile(rt, kind, number, e.file, kind == kSoundEffect ? kEffectBuffers : 1);
   if (handle > 0) table[number] = handle;
+  if (handle > 0 && kind == kSoundEffect) TrimEffects(rt, handle);
   return handle;
 }
 
