@@ -35,7 +35,10 @@ struct SlotSnapshot {
 struct SaveKey {
   int32_t slot = 0;
   std::string name;
-  auto operator<=>(const SaveKey&) const = default;
+  bool operator==(const SaveKey&) const = default;
+  // By slot, then name; spelled out, as the browser build's standard library
+  // has no <=> for std::string.
+  bool operator<(const SaveKey& o) const { return slot != o.slot ? slot < o.slot : name < o.name; }
 };
 
 /// The snapshots of saves, replaced at every game cycle. Keyed by slot and
