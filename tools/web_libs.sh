@@ -55,6 +55,14 @@ if [ "${1:-}" = "--prefix" ]; then echo "$prefix"; exit 0; fi
 if [ -f "$root/done" ]; then echo "$prefix"; exit 0; fi
 
 mkdir -p "$root/src" "$prefix"
+# One build at a time per key: a second caller waits for the first to finish
+# and then finds everything built.
+exec 9>"$root/lock"
+if ! flock -n 9; then
+  echo "another build of the web libraries is running in $root; waiting for it" >&2
+  flock 9
+fi
+if [ -f "$root/done" ]; then echo "$prefix"; exit 0; fi
 echo "$key_text" > "$root/key.txt"
 jobs=${JOBS:-$(nproc)}
 log="$root/build.log"
