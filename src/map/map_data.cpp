@@ -6,7 +6,8 @@
 #include "data/scramble.h"
 #include "data/command_codec.h"
 #include "platform/text.h"
-#include "runtime/runtime.h"
+#include "platform/files.h"
+#include "platform/reporter.h"
 
 namespace lantern {
 namespace {
@@ -89,7 +90,7 @@ void WritePage(ByteWriter& w, const EventPage& p) {
 
 }  // namespace
 
-MapParse ParseMapFile(std::span<uint8_t> file, std::string_view displayName, MapData& out, Runtime* rt) {
+MapParse ParseMapFile(std::span<uint8_t> file, std::string_view displayName, MapData& out, Reporter* reporter) {
   out = EmptyMap();
   if (file.size() < kBodyStart + 5) return MapParse::Damaged;
   std::copy_n(file.begin(), out.head.size(), out.head.begin());
@@ -132,7 +133,7 @@ MapParse ParseMapFile(std::span<uint8_t> file, std::string_view displayName, Map
   if (seeds[0] || seeds[1] || seeds[2]) {
     uint8_t stored = out.head[2];
     if (!ScrambleBlock(displayName, file, kBodyStart, in.Position(), {}, ChecksumMode::Verify, stored,
-                       rt ? rt->reporter : nullptr)) {
+                       reporter)) {
       return MapParse::Tampered;
     }
   }
@@ -184,20 +185,20 @@ std::vector<uint8_t> WriteMapFile(const MapData& m) {
   return w.Bytes();
 }
 
-bool LoadMapFile(Runtime& rt, MapData& out, std::string_view fileName, bool& fatalExit) {
+bool LoadMapFile(const FileLayer& files, Reporter& reporter, MapData& out, std::string_view fileName, bool& fatalExit) {
   out = EmptyMap();
   std::string path = "Data\\" + std::string(fileName);
-  auto bytes = rt.files.Read(path);
+  auto bytes = files.Read(path);
   if (!bytes) {
     // The full path as tried: the game folder, then the game path with '/'.
-    std::string full = rt.files.Root().string() + "/" + SjisToUtf8(path);
+    std::string full = files.Root().string() + "/" + SjisToUtf8(path);
     std::replace(full.begin(), full.end(), '\\', '/');
     std::string text = SystemText("マップファイル %s がありません");
     text.replace(text.find("%s"), 2, Utf8ToSjis(full));
-    rt.reporter->MessageBox(SystemText("読み込みエラー"), text);
+    reporter.MessageBox(SystemText("読み込みエラー"), text);
     return false;
   }
-  MapParse r = ParseMapFile(*bytes, fileName, out, &rt);
+  MapParse r = ParseMapFile(*bytes, fileName, out, &reporter);
   if (r == MapParse::Tampered) {
     fatalExit = true;
     return false;
@@ -205,7 +206,7 @@ bool LoadMapFile(Runtime& rt, MapData& out, std::string_view fileName, bool& fat
   if (r != MapParse::Ok) {
     std::string text = SystemText("エラー：マップデータ %s が破損しているか、\r\nマップファイル形式ではありません。");
     text.replace(text.find("%s"), 2, std::string(fileName));
-    rt.reporter->MessageBox(SystemText("マップ移動エラー"), text);
+    reporter.MessageBox(SystemText("マップ移動エラー"), text);
     return false;
   }
   return true;

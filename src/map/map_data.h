@@ -12,7 +12,8 @@
 
 namespace lantern {
 
-struct Runtime;
+class FileLayer;
+class Reporter;
 
 struct PageCondition {
   uint8_t op = 0;  // bit 0: in use; upper four bits: the comparison
@@ -63,7 +64,7 @@ enum class MapParse { Ok, BadMark, Damaged, Tampered };
 
 // Reads a whole map file image (unscrambled in place when seeded). A file
 // that runs short or whose counts lie is Damaged; the record is then reset.
-MapParse ParseMapFile(std::span<uint8_t> file, std::string_view displayName, MapData& out, Runtime* rtForNotices);
+MapParse ParseMapFile(std::span<uint8_t> file, std::string_view displayName, MapData& out, Reporter* notices);
 
 // The file image of a map (plain when its head's seeds are 0).
 std::vector<uint8_t> WriteMapFile(const MapData& map);
@@ -71,6 +72,7 @@ std::vector<uint8_t> WriteMapFile(const MapData& map);
 // Reads the map file `fileName` (relative to Data) into `out`; message boxes
 // for a missing or damaged file. False when it was not read (record reset).
 // `fatalExit` is set when a checksum failure must end the program.
-bool LoadMapFile(Runtime& rt, MapData& out, std::string_view fileName, bool& fatalExit);
+bool LoadMapFile(const FileLayer& files, Reporter& reporter, MapData& out, std::string_view fileName,
+                 bool& fatalExit);
 
 }  // namespace lantern

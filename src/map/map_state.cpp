@@ -51,11 +51,11 @@ void LoadMap(Runtime& rt, int32_t m) {
   map.mapNumber = m;
   std::string file = GetText(rt.databases.system, 0, m, 0, rt.databases.errors);
   bool fatal = false;
-  LoadMapFile(rt, map.data, file, fatal);
+  LoadMapFile(rt.files, *rt.reporter, map.data, file, fatal);
   // A map without a side has no cells: treated as a map that failed to load.
   if (map.data.width < 1 || map.data.height < 1) map.data = MapData{};
   TilesetFile tilesets;
-  LoadTilesets(rt, tilesets, fatal);
+  LoadTilesets(rt.files, *rt.reporter, tilesets, fatal);
   if (fatal) {
     rt.frame.runState = -1;
     rt.fatalExitStatus = 1;

@@ -6,7 +6,8 @@
 #include "data/byte_writer.h"
 #include "data/scramble.h"
 #include "platform/text.h"
-#include "runtime/runtime.h"
+#include "platform/files.h"
+#include "platform/reporter.h"
 
 namespace lantern {
 namespace {
@@ -31,7 +32,7 @@ bool ReadTileset(ByteReader& in, Tileset& t, int attributeWidth) {
 
 }  // namespace
 
-TilesetParse ParseTilesets(std::span<uint8_t> file, TilesetFile& out, int& badSeparators, Runtime* rt) {
+TilesetParse ParseTilesets(std::span<uint8_t> file, TilesetFile& out, int& badSeparators, Reporter* reporter) {
   badSeparators = 0;
   if (file.size() < 11) return TilesetParse::Damaged;
   std::copy_n(file.begin(), out.head.size(), out.head.begin());
@@ -54,7 +55,7 @@ TilesetParse ParseTilesets(std::span<uint8_t> file, TilesetFile& out, int& badSe
   if (seeds[0] || seeds[1] || seeds[2]) {
     uint8_t stored = out.head[2];
     if (!ScrambleBlock(kTilesetFile, file, 10, in.Position(), {}, ChecksumMode::Verify, stored,
-                       rt ? rt->reporter : nullptr))
+                       reporter))
       return TilesetParse::Tampered;
   }
   return TilesetParse::Ok;
@@ -87,20 +88,20 @@ std::vector<uint8_t> WriteTilesets(const TilesetFile& f) {
   return bytes;
 }
 
-bool LoadTilesets(Runtime& rt, TilesetFile& out, bool& fatalExit) {
-  auto bytes = rt.files.Read("Data\\" + std::string(kTilesetFile));
+bool LoadTilesets(const FileLayer& files, Reporter& reporter, TilesetFile& out, bool& fatalExit) {
+  auto bytes = files.Read("Data\\" + std::string(kTilesetFile));
   if (!bytes) return false;
   int badSeparators = 0;
-  TilesetParse r = ParseTilesets(*bytes, out, badSeparators, &rt);
+  TilesetParse r = ParseTilesets(*bytes, out, badSeparators, &reporter);
   for (int i = 0; i < badSeparators; ++i)
-    rt.reporter->MessageBox("", SystemText("タイルセットのロードに失敗しました、ファイル破損の可能性があります"));
+    reporter.MessageBox("", SystemText("タイルセットのロードに失敗しました、ファイル破損の可能性があります"));
   switch (r) {
     case TilesetParse::Ok: return true;
     case TilesetParse::BadVersion: return false;
     case TilesetParse::Tampered: fatalExit = true; return false;
     case TilesetParse::BadEnd:
     case TilesetParse::Damaged:
-      rt.reporter->MessageBox(SystemText("ファイル読み込みエラー"), SystemText("タイルセットデータの読み込みに失敗しました"));
+      reporter.MessageBox(SystemText("ファイル読み込みエラー"), SystemText("タイルセットデータの読み込みに失敗しました"));
       return false;
   }
   return false;

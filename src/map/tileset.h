@@ -10,7 +10,8 @@
 
 namespace lantern {
 
-struct Runtime;
+class FileLayer;
+class Reporter;
 
 struct Tileset {
   std::string name;
@@ -38,11 +39,11 @@ enum class TilesetParse { Ok, BadVersion, BadEnd, Damaged, Tampered };
 
 // Reads a whole file image; `badSeparators` counts tilesets whose first
 // separator was not 0xFF (reading goes on).
-TilesetParse ParseTilesets(std::span<uint8_t> file, TilesetFile& out, int& badSeparators, Runtime* rtForNotices);
+TilesetParse ParseTilesets(std::span<uint8_t> file, TilesetFile& out, int& badSeparators, Reporter* notices);
 std::vector<uint8_t> WriteTilesets(const TilesetFile& file);
 
 // Loads the game's tileset file with its message boxes. False when it was
 // not read to its end marker; `fatalExit` on a checksum failure.
-bool LoadTilesets(Runtime& rt, TilesetFile& out, bool& fatalExit);
+bool LoadTilesets(const FileLayer& files, Reporter& reporter, TilesetFile& out, bool& fatalExit);
 
 }  // namespace lantern

@@ -194,7 +194,7 @@ TEST(MapFile, ScrambledFileRoundTripsAndATamperedOneIsRefused) {
   testing::RecordingReporter reporter;
   Runtime rt;
   rt.reporter = &reporter;
-  EXPECT_EQ(ParseMapFile(tampered, "Map.mps", r, &rt), MapParse::Tampered);
+  EXPECT_EQ(ParseMapFile(tampered, "Map.mps", r, rt.reporter), MapParse::Tampered);
   EXPECT_TRUE(r.events.empty());
   EXPECT_EQ(reporter.notices.size(), 1u);
 }
@@ -212,7 +212,7 @@ struct MapLoader : ::testing::Test {
 TEST_F(MapLoader, MissingFileNamesTheFullPath) {
   MapData out;
   bool fatal = false;
-  EXPECT_FALSE(LoadMapFile(rt, out, "MapData\\Nope.mps", fatal));
+  EXPECT_FALSE(LoadMapFile(rt.files, *rt.reporter, out, "MapData\\Nope.mps", fatal));
   EXPECT_FALSE(fatal);
   ASSERT_EQ(reporter.boxes.size(), 1u);
   EXPECT_EQ(reporter.boxes[0].first, "読み込みエラー");
@@ -229,7 +229,7 @@ TEST_F(MapLoader, DamagedFileGivesTheDamagedBoxWithTheNameAsGiven) {
     MapData out;
     bool fatal = false;
     reporter.boxes.clear();
-    EXPECT_FALSE(LoadMapFile(rt, out, name, fatal));
+    EXPECT_FALSE(LoadMapFile(rt.files, *rt.reporter, out, name, fatal));
     ASSERT_EQ(reporter.boxes.size(), 1u);
     EXPECT_EQ(reporter.boxes[0].first, "マップ移動エラー");
     EXPECT_EQ(reporter.boxes[0].second, std::string("エラー：マップデータ ") + name +
@@ -245,7 +245,7 @@ TEST_F(MapLoader, TamperedFileEndsTheProgram) {
   game.Write("Data\\T.mps", file);
   MapData out;
   bool fatal = false;
-  EXPECT_FALSE(LoadMapFile(rt, out, "T.mps", fatal));
+  EXPECT_FALSE(LoadMapFile(rt.files, *rt.reporter, out, "T.mps", fatal));
   EXPECT_TRUE(fatal);
   EXPECT_TRUE(reporter.boxes.empty());
   EXPECT_EQ(reporter.notices.size(), 1u);

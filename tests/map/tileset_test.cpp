@@ -85,7 +85,7 @@ struct TilesetLoader : ::testing::Test {
   bool Load(const std::vector<uint8_t>& file) {
     game.Write("Data\\BasicData\\TileSetData.dat", file);
     bool fatal = false;
-    bool ok = LoadTilesets(rt, loaded, fatal);
+    bool ok = LoadTilesets(rt.files, *rt.reporter, loaded, fatal);
     EXPECT_FALSE(fatal);
     return ok;
   }
@@ -119,7 +119,7 @@ TEST_F(TilesetLoader, BadSeparatorIsReportedAndReadingGoesOn) {
 
 TEST_F(TilesetLoader, MissingFileOrUnknownVersionIsSilent) {
   bool fatal = false;
-  EXPECT_FALSE(LoadTilesets(rt, loaded, fatal));
+  EXPECT_FALSE(LoadTilesets(rt.files, *rt.reporter, loaded, fatal));
   std::vector<uint8_t> file = WriteTilesets(TwoTilesets(0xD0));
   file[10] = 0xCE;
   EXPECT_FALSE(Load(file));
