@@ -11,12 +11,6 @@
 namespace lantern {
 namespace {
 
-// Distances and camera positions stay within this many fine units, so that
-// sums of two never overflow.
-constexpr int64_t kFineLimit = int64_t{1} << 30;
-
-int32_t ClampFine(int64_t v) { return static_cast<int32_t>(std::clamp(v, -kFineLimit, kFineLimit)); }
-
 // Highest camera position on an axis of `tiles` tiles showing `screenTiles`.
 int64_t CameraLimit(int tileSize, int32_t tiles, int32_t screenTiles) {
   return std::max<int64_t>(0, int64_t{4} * tileSize * (int64_t{tiles} - screenTiles));
@@ -37,7 +31,7 @@ std::pair<int32_t, int32_t> CameraShowing(const Runtime& rt, int64_t fx, int64_t
   int64_t cx = fx - 38 * t, cy = fy - 28 * t;
   if (!map.loopX) cx = std::clamp<int64_t>(cx, 0, CameraLimit(rt.tileSize, map.data.width, 20));
   if (!map.loopY) cy = std::clamp<int64_t>(cy, 0, CameraLimit(rt.tileSize, map.data.height, 15));
-  return {ClampFine(cx), ClampFine(cy)};
+  return {ClampCameraFine(cx), ClampCameraFine(cy)};
 }
 
 }  // namespace
@@ -64,13 +58,13 @@ void ScrollCamera(Runtime& rt, int direction, int32_t fine) {
   const bool forward = direction == 6 || direction == 2;
   int64_t v = int64_t{camera} + (forward ? int64_t{fine} : -int64_t{fine});
   if (!loops) v = forward ? std::min(v, limit) : std::max<int64_t>(v, 0);
-  camera = ClampFine(v);
+  camera = ClampCameraFine(v);
 }
 
 void StartScroll(Runtime& rt, int64_t dx, int64_t dy, int32_t speed) {
   MapScroll& s = rt.map.scroll;
-  dx = std::clamp(dx, -kFineLimit, kFineLimit);
-  dy = std::clamp(dy, -kFineLimit, kFineLimit);
+  dx = std::clamp(dx, -kCameraFineLimit, kCameraFineLimit);
+  dy = std::clamp(dy, -kCameraFineLimit, kCameraFineLimit);
   s.directionX = dx > 0 ? 6 : 4;
   s.directionY = dy > 0 ? 2 : 8;
   s.remainingX = static_cast<int32_t>(std::abs(dx));

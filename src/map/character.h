@@ -16,6 +16,18 @@ namespace lantern {
 /// Event number of characters that are not map events (player, party).
 inline constexpr int32_t kNotAnEvent = -2;
 
+/// Height offsets stay within ±2^24 pixels, like cells: far beyond any
+/// screen, and the sprite's ground line can never overflow.
+inline constexpr int32_t kHeightOffsetLimit = 1 << 24;
+constexpr int32_t ClampHeightOffset(int32_t v) {
+  return v < -kHeightOffsetLimit ? -kHeightOffsetLimit : v > kHeightOffsetLimit ? kHeightOffsetLimit : v;
+}
+/// Tile numbers a character shows stay below 2^24 (an image of 16 Mi pixels
+/// holds fewer tiles); a higher one shows no tile (−1), so the sprite's cell
+/// number never overflows.
+inline constexpr int32_t kMaxCharacterTile = (1 << 24) - 1;
+constexpr int32_t CharacterTile(int32_t tile) { return tile <= kMaxCharacterTile ? tile : -1; }
+
 /// Start conditions of an event page (the page's trigger byte).
 enum EventTrigger : uint8_t {
   kTriggerConfirm = 0,

@@ -130,7 +130,7 @@ void SelectPage(Runtime& rt, Character& c) {
     return;
   }
   const EventPage& p = event->pages[static_cast<size_t>(page)];
-  c.tile = p.tile;
+  c.tile = CharacterTile(p.tile);
   c.graphic = p.graphic;
   if (p.direction != c.pageDirection) {
     c.direction = p.direction;

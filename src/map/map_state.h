@@ -103,6 +103,13 @@ void RefreshPages(Runtime& rt);
 
 // ---- camera and effects ----------------------------------------------------
 
+/// Camera positions and scroll distances stay within ±2^30 fine units, so
+/// that sums of two never overflow.
+inline constexpr int64_t kCameraFineLimit = int64_t{1} << 30;
+constexpr int32_t ClampCameraFine(int64_t v) {
+  return static_cast<int32_t>(v < -kCameraFineLimit ? -kCameraFineLimit : v > kCameraFineLimit ? kCameraFineLimit : v);
+}
+
 /// Puts the camera so that tile (x, y) appears at the player's screen position.
 void CenterCamera(Runtime& rt, int32_t x, int32_t y);
 

@@ -67,12 +67,13 @@ int32_t RouteIndex(int16_t saved, const MoveRoute& route) {
 
 // Settings a save holds over those of the character as built afresh; the
 // script that was running is not saved, so a talk in progress keeps its
-// present facing when it ends.
+// present facing when it ends. Every value is held to what the running game
+// itself can give the field (docs/limits.md, "What a save restores").
 void CharacterFromSave(Runtime& rt, const SaveCharacter& s, Character& c) {
   SetCharacterCell(rt, c, s.cellX, s.cellY);
-  c.heightOffset = s.drawOffsetY;
+  c.heightOffset = ClampHeightOffset(s.drawOffsetY);
   c.erased = s.erased != 0;
-  c.tile = s.tileNumber;
+  c.tile = CharacterTile(s.tileNumber);
   c.graphic = s.graphic;
   c.lastLoadedShadow = -1;
   c.opacity = std::clamp<int16_t>(s.opacity, 0, 255);
@@ -140,14 +141,15 @@ void PictureFromSave(const SavePicture& s, Picture& p) {
   set(p.x, s.x);
   set(p.y, s.y);
   set(p.pattern, s.pattern);
-  set(p.opacity, s.opacity);
-  set(p.blend, s.blendMode);
+  // Opacity, blend and tints as the picture commands give them.
+  set(p.opacity, std::clamp(s.opacity, 0, 255));
+  set(p.blend, s.blendMode >= 0 && s.blendMode <= 3 ? s.blendMode : 0);
   set(p.zoomX, s.zoomX);
   set(p.zoomY, s.zoomY);
   set(p.angle, s.angle);
   for (int i = 0; i < 3; ++i) {
-    p.tint[i].target = s.tint[i];
-    p.tint[i].start = s.tintStart[i];
+    p.tint[i].target = std::clamp(s.tint[i], -kPictureTintLimit, kPictureTintLimit);
+    p.tint[i].start = std::clamp(s.tintStart[i], -kPictureTintLimit, kPictureTintLimit);
   }
   p.remaining = s.remaining;
   p.duration = s.duration;
@@ -158,8 +160,8 @@ void PictureFromSave(const SavePicture& s, Picture& p) {
 void RestoreMap(Runtime& rt, const SaveMapBlock& saved) {
   LoadMap(rt, saved.mapNumber);
   MapState& map = rt.map;
-  map.cameraX = saved.cameraX;
-  map.cameraY = saved.cameraY;
+  map.cameraX = ClampCameraFine(saved.cameraX);
+  map.cameraY = ClampCameraFine(saved.cameraY);
   map.baseImage = saved.baseTileImage;
   map.autotileImages = saved.autotileImages;
   // A list shorter than the tileset's (an old save after the tileset grew)

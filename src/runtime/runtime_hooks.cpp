@@ -52,7 +52,7 @@ void RuntimeVariableHooks::SetCharacter(int place, CharacterField field, int32_t
   switch (field) {
     case CharacterField::PreciseX: SetCharacterCellX(rt, *c, value); break;
     case CharacterField::PreciseY: SetCharacterCellY(rt, *c, value); break;
-    case CharacterField::Height: c->heightOffset = value; break;
+    case CharacterField::Height: c->heightOffset = ClampHeightOffset(value); break;
   }
 }
 

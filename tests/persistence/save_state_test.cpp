@@ -134,5 +134,49 @@ TEST_F(World, AChangeInProgressGoesOnFromTheFreshStartValues) {
   EXPECT_EQ(now.opacity, 55 + (255 - 55) * p.remaining / 60);
 }
 
+// A damaged or edited save may hold any number in any field: each is held to
+// what the running game itself gives the field, so that no later sum, cell
+// number or colour overflows (the sprites are built at the end of a restore).
+TEST_F(World, ARestoreHoldsEveryValueToItsRange) {
+  MapData m = Blank(20, 15);
+  m.events = {Event(1, 3, 3), Event(2, 4, 4)};
+  Enter(m, 1, 1);
+  SaveFile save;
+  CaptureGame(rt, save);
+  for (SaveCharacter* c : {&save.map.characters[0], &save.party.player, &save.party.followers[0]})
+    c->drawOffsetY = INT32_MIN;
+  save.map.characters[1].drawOffsetY = INT32_MAX;
+  save.map.characters[1].tileNumber = INT32_MAX;
+  save.map.cameraX = INT32_MIN;
+  save.map.cameraY = INT32_MAX;
+  SavePicture picture;
+  picture.number = 1;
+  picture.text = 1;
+  picture.name = "x";
+  picture.opacity = -9;
+  picture.blendMode = 99;
+  picture.tint = {INT32_MIN, 300, -3};
+  picture.tintStart = {INT32_MAX, -256, 4};
+  save.pictures = {picture};
+  RestoreGame(rt, save);
+
+  EXPECT_EQ(Ev(1).heightOffset, -kHeightOffsetLimit);
+  EXPECT_EQ(rt.player.heightOffset, -kHeightOffsetLimit);
+  EXPECT_EQ(rt.map.party.members[0].heightOffset, -kHeightOffsetLimit);
+  EXPECT_EQ(Ev(2).heightOffset, kHeightOffsetLimit);
+  EXPECT_EQ(Ev(2).tile, -1);
+  EXPECT_EQ(rt.map.cameraX, -kCameraFineLimit);
+  EXPECT_EQ(rt.map.cameraY, kCameraFineLimit);
+  ASSERT_EQ(rt.pictures.list.size(), 1u);
+  const Picture& p = rt.pictures.list[0];
+  EXPECT_EQ(p.opacity.target, 0);
+  EXPECT_EQ(p.blend.target, 0);
+  EXPECT_EQ(p.tint[0].target, -255);
+  EXPECT_EQ(p.tint[1].target, 255);
+  EXPECT_EQ(p.tint[2].target, -3);
+  EXPECT_EQ(p.tint[0].start, 255);
+  EXPECT_EQ(p.tint[1].start, -255);
+}
+
 }  // namespace
 }  // namespace lantern::testing

@@ -27,7 +27,7 @@ int32_t Interpolate(const PictureValue& v, int32_t remaining, int32_t duration) 
 void UnpackColour(int32_t colour, int32_t out[3]) {
   const int64_t v = colour;
   const int64_t parts[3] = {v / 65536 - 100, (v % 65536) / 256 - 100, v % 256 - 100};
-  for (int c = 0; c < 3; ++c) out[c] = static_cast<int32_t>(std::clamp<int64_t>(parts[c] * 255 / 100, -255, 255));
+  for (int c = 0; c < 3; ++c) out[c] = static_cast<int32_t>(std::clamp<int64_t>(parts[c] * 255 / 100, -kPictureTintLimit, kPictureTintLimit));
 }
 
 // The remaining count falls by the frame divider and becomes −1 once it

@@ -15,9 +15,12 @@ struct Runtime;
 /// Most picture numbers one ranged show may create; a longer range is
 /// refused (it would create that many records at once).
 inline constexpr int64_t kMaxPictureShowRange = 10000;
-/// Longest text of a text picture in bytes (what a save can hold); longer
-/// texts are cut at a character boundary.
-inline constexpr size_t kMaxPictureTextBytes = 65535;
+/// Longest text of a text picture in bytes (what a save can hold: a 16-bit
+/// length that counts the closing zero); longer texts are cut at a character
+/// boundary.
+inline constexpr size_t kMaxPictureTextBytes = 65534;
+/// Each tint part of a picture is −255…255 (0 neutral).
+inline constexpr int32_t kPictureTintLimit = 255;
 /// Most cells one image may be cut into; a larger split is handled like a
 /// split larger than the image (cut 1 × 1, with the notice).
 inline constexpr int64_t kMaxPictureCells = 65536;
