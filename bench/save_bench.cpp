@@ -1,13 +1,17 @@
 // Save and load of a large game state (10,000 variables, 200 map characters,
 // 100 pictures): building the file from the live game and reading it back
 // into the live game, without the disk; the whole save with its fsync for
-// comparison. And the replay from the title of ten minutes of recorded play,
-// headless, as a multiple of real time.
+// comparison. The load of long replay logs: the time of the read and of the
+// live copy, and the heap they hold against the file's size. And the replay
+// from the title of ten minutes of recorded play, headless, as a multiple of
+// real time.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
 
 #include "persistence/save_format.h"
+#include "persistence/replay.h"
 #include "persistence/save_game.h"
 #include "persistence/save_state.h"
 #include "platform/headless/headless_kit.h"
@@ -90,6 +94,57 @@ void BM_SaveGameWithFsync(benchmark::State& state) {
   for (auto _ : state) SaveGame(g.rt, 1, true, kDefaultSavePrefix);
 }
 BENCHMARK(BM_SaveGameWithFsync)->Unit(benchmark::kMicrosecond);
+
+// A save whose replay log holds `minutes` of play with a new input every
+// frame (one entry a frame, the most a log can take for its frames), saved
+// every minute.
+std::vector<uint8_t> SaveWithReplay(int64_t minutes) {
+  ReplayLog log;
+  StartRecording(log, 1);
+  for (int64_t frame = 0; frame < minutes * 3600; ++frame) {
+    RecordFrame(log, static_cast<uint8_t>(frame & 0x3F));
+    if (frame % 3600 == 3599) MarkSaveCheckpoint(log, static_cast<uint32_t>(frame));
+  }
+  SaveFile save;
+  save.replay = log.entries;
+  save.header = MakeSaveHeader(1);
+  return WriteSaveFile(save);
+}
+
+// A load holds the log twice: in the slot's snapshot and in the live log.
+// The ceiling is twice the file's size; a log of ReplayEntry records took
+// about eight times the file's size for each of the two.
+void BM_LoadReplay(benchmark::State& state) {
+  const std::vector<uint8_t> bytes = SaveWithReplay(state.range(0));
+  double held = 0;
+  for (auto _ : state) {
+    std::vector<uint8_t> file = bytes;  // what the file layer reads
+    const size_t before = mallinfo2().uordblks;
+    SaveFile snapshot;
+    if (!ReadSaveFile(std::move(file), snapshot).Ok()) state.SkipWithError("not read");
+    ReplayLog live;
+    live.entries = snapshot.replay;
+    held = static_cast<double>(mallinfo2().uordblks) - static_cast<double>(before);
+    benchmark::DoNotOptimize(live.entries.size());
+  }
+  state.counters["file MB"] = static_cast<double>(bytes.size()) / 1e6;
+  state.counters["held / file"] = held / static_cast<double>(bytes.size());
+}
+BENCHMARK(BM_LoadReplay)->Arg(60)->Arg(24 * 60)->Unit(benchmark::kMillisecond);
+
+// The replay of the outside audit: 62 MB, 33 M entries, more than a log may
+// hold. Refused from its count, before anything is sized.
+void BM_RefuseOversizedReplay(benchmark::State& state) {
+  SaveFile save;
+  for (int i = 0; i < 33'000'000; ++i) save.replay.push_back({1, static_cast<int32_t>(i & 1)});
+  const std::vector<uint8_t> bytes = WriteSaveFile(save);
+  for (auto _ : state) {
+    SaveFile loaded;
+    if (ReadSaveFile(bytes, loaded).status != SaveReadStatus::Damaged) state.SkipWithError("not refused");
+  }
+  state.counters["file MB"] = static_cast<double>(bytes.size()) / 1e6;
+}
+BENCHMARK(BM_RefuseOversizedReplay)->Unit(benchmark::kMillisecond);
 
 int RunSession(const TempGame& game, int64_t frames, bool replay) {
   return RunHeadlessSession(game.Files(), frames, [&](Runtime& rt) {

@@ -6,45 +6,57 @@
 #include "runtime/runtime.h"
 
 namespace lantern {
+namespace {
+
+// A full log takes nothing more, so that every save of it still loads.
+void Append(ReplayLog& log, ReplayEntry e) {
+  if (log.entries.size() < kReplayMaxEntries) log.entries.push_back(e);
+}
+
+bool Full(const ReplayLog& log) { return log.entries.Frames() + log.runLength >= kReplayMaxFrames; }
+
+}  // namespace
 
 void StartRecording(ReplayLog& log, uint32_t randomState) {
   log = ReplayLog{};
-  log.entries.push_back({kReplayStartSeed, static_cast<int32_t>(randomState)});
+  Append(log, {kReplayStartSeed, static_cast<int32_t>(randomState)});
 }
 
 void RecordFrame(ReplayLog& log, uint8_t input) {
+  if (Full(log)) return;
   if (input == log.currentByte) {
     if (++log.runLength >= kReplayMaxRun) {
-      log.entries.push_back({kReplayMaxRun, input});
+      Append(log, {kReplayMaxRun, input});
       log.runLength = 0;
     }
     return;
   }
-  if (log.runLength > 0) log.entries.push_back({static_cast<uint8_t>(log.runLength), log.currentByte});
+  if (log.runLength > 0) Append(log, {static_cast<uint8_t>(log.runLength), log.currentByte});
   log.currentByte = input;
   log.runLength = 1;
 }
 
 void FlushRun(ReplayLog& log) {
-  if (log.runLength > 0) log.entries.push_back({static_cast<uint8_t>(log.runLength), log.currentByte});
+  if (log.runLength > 0) Append(log, {static_cast<uint8_t>(log.runLength), log.currentByte});
   log.currentByte = 0;
   log.runLength = 0;
 }
 
 void MarkSaveCheckpoint(ReplayLog& log, uint32_t randomState) {
   FlushRun(log);
-  log.entries.push_back({kReplayCheckpoint, static_cast<int32_t>(randomState)});
+  Append(log, {kReplayCheckpoint, static_cast<int32_t>(randomState)});
 }
 
 uint8_t PlayFrame(ReplayLog& log, uint32_t randomState, Reporter* reporter, bool& endRequested) {
-  while (log.cursor < log.entries.size()) {
-    ReplayEntry& e = log.entries[log.cursor];
+  for (; log.cursor < log.entries.size(); ++log.cursor, log.offset = log.entries.Next(log.offset)) {
+    const ReplayEntry e = log.entries.At(log.offset);
     if (e.code < kReplayStartSeed) {
-      if (e.code > 0) {
-        --e.code;
+      if (log.playedOfRun < e.code) {
+        ++log.playedOfRun;
         ++log.playedFrames;
         return static_cast<uint8_t>(e.value);
       }
+      log.playedOfRun = 0;
     } else if (e.code == kReplayCheckpoint && log.cursor > 9 && static_cast<uint32_t>(e.value) != randomState) {
       if (reporter) {
         reporter->ErrorNotice(FormatGameText(LANTERN_SJIS("乱数シードが違います 保存=%d 現在=%d"), e.value,
@@ -52,7 +64,6 @@ uint8_t PlayFrame(ReplayLog& log, uint32_t randomState, Reporter* reporter, bool
                               {});
       }
     }
-    ++log.cursor;
   }
   if (reporter) reporter->ErrorNotice(LANTERN_SJIS("リプレイデータが終了しました"), {});
   endRequested = true;
@@ -61,8 +72,8 @@ uint8_t PlayFrame(ReplayLog& log, uint32_t randomState, Reporter* reporter, bool
 }
 
 bool ReplayStartSeed(const ReplayLog& log, uint32_t& seed) {
-  if (log.entries.empty() || log.entries[0].code != kReplayStartSeed) return false;
-  seed = static_cast<uint32_t>(log.entries[0].value);
+  if (log.entries.empty() || log.entries.front().code != kReplayStartSeed) return false;
+  seed = static_cast<uint32_t>(log.entries.front().value);
   return true;
 }
 

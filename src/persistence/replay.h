@@ -1,6 +1,8 @@
 // Replay recording: every frame's logical input is recorded as runs of equal
 // input bytes, with the random generator's state at the start and at every
-// save; a replay feeds the recorded input back frame by frame.
+// save; a replay feeds the recorded input back frame by frame. The log is
+// held in the save file's encoding (two bytes a run) and stops growing at
+// kReplayMaxFrames frames or kReplayMaxEntries entries.
 #pragma once
 
 #include <cstddef>
@@ -17,10 +19,12 @@ struct Runtime;
 
 /// The replay log: one live log, and one in every save.
 struct ReplayLog {
-  std::vector<ReplayEntry> entries;
+  ReplayEntries entries;
   uint8_t currentByte = 0;  ///< recording: the input byte of the pending run
   int32_t runLength = 0;    ///< recording: frames in the pending run
-  size_t cursor = 0;        ///< playback: the entry being played
+  size_t cursor = 0;        ///< playback: index of the entry being played
+  size_t offset = 0;        ///< playback: its byte offset in `entries`
+  int32_t playedOfRun = 0;  ///< playback: frames of that entry played so far
   int64_t playedFrames = 0;
 };
 

@@ -211,11 +211,11 @@ class Reader {
 
   void Replay(SaveFile& f) {
     f.replayLead = in.U8();
-    f.replay.resize(Count(2));
-    for (ReplayEntry& e : f.replay) {
-      e.code = in.U8();
-      e.value = e.code < kReplayStartSeed ? in.U8() : in.I32();
-    }
+    const size_t count = Count(2);
+    if (in.Failed()) return;
+    const auto taken = f.replay.Read(in.Bytes().subspan(in.Position()), count);
+    if (!taken) return in.Fail();
+    in.Take(*taken);
   }
 
   ByteReader in;
@@ -384,15 +384,7 @@ class Writer {
   void Replay(const SaveFile& f) {
     out.U8(f.replayLead);
     Count(f.replay.size());
-    for (const ReplayEntry& e : f.replay) {
-      out.U8(e.code);
-      if (e.code < kReplayStartSeed) {
-        if (!Fits(static_cast<uint32_t>(e.value), 255, "a replay input byte")) return;
-        out.U8(static_cast<uint8_t>(e.value));
-      } else {
-        out.I32(e.value);
-      }
-    }
+    out.Raw(f.replay.Bytes());
   }
 
   ByteWriter out;
@@ -415,6 +407,51 @@ class SaveGenerator {
 };
 
 }  // namespace
+
+void ReplayEntries::push_back(ReplayEntry e) {
+  last_ = bytes_.size();
+  bytes_.push_back(e.code);
+  if (e.code < kReplayStartSeed) {
+    bytes_.push_back(static_cast<uint8_t>(e.value));
+    frames_ += e.code;
+  } else {
+    const auto v = static_cast<uint32_t>(e.value);
+    for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<uint8_t>(v >> shift));
+  }
+  ++count_;
+}
+
+ReplayEntry ReplayEntries::At(size_t at) const {
+  const uint8_t code = bytes_[at];
+  if (code < kReplayStartSeed) return {code, bytes_[at + 1]};
+  return {code, static_cast<int32_t>(LoadLe32(bytes_.data() + at + 1))};
+}
+
+std::vector<ReplayEntry> ReplayEntries::ToVector() const {
+  std::vector<ReplayEntry> out;
+  out.reserve(count_);
+  for (size_t at = 0; out.size() < count_; at = Next(at)) out.push_back(At(at));
+  return out;
+}
+
+std::optional<size_t> ReplayEntries::Read(std::span<const uint8_t> bytes, size_t count) {
+  if (count > kReplayMaxEntries) return std::nullopt;
+  size_t at = 0, last = 0;
+  int64_t frames = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (at >= bytes.size()) return std::nullopt;
+    const uint8_t code = bytes[at];
+    if (code < kReplayStartSeed) frames += code;
+    last = at;
+    at += EntryBytes(code);
+  }
+  if (at > bytes.size() || frames > kReplayMaxFrames) return std::nullopt;
+  bytes_.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(at));
+  count_ = count;
+  last_ = last;
+  frames_ = frames;
+  return at;
+}
 
 bool SaveVariableBlock::operator==(const SaveVariableBlock& o) const {
   return randomState == o.randomState && SameStore(store, o.store);
@@ -441,10 +478,13 @@ bool ReadSaveTitle(std::span<const uint8_t> bytes, std::string& title, uint16_t&
 }
 
 SaveReadResult ReadSaveFile(std::span<const uint8_t> bytes, SaveFile& f) {
+  return ReadSaveFile(std::vector<uint8_t>(bytes.begin(), bytes.end()), f);
+}
+
+SaveReadResult ReadSaveFile(std::vector<uint8_t>&& plain, SaveFile& f) {
   SaveReadResult result;
   f = SaveFile{};
-  if (bytes.size() <= kSaveHeaderSize) return {SaveReadStatus::Short, false};
-  std::vector<uint8_t> plain(bytes.begin(), bytes.end());
+  if (plain.size() <= kSaveHeaderSize) return {SaveReadStatus::Short, false};
   std::copy_n(plain.begin(), kSaveHeaderSize, f.header.begin());
   const auto seeds = f.Seeds();
   uint8_t unused = 0;

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <span>
 #include <string>
 #include <utility>
@@ -152,6 +154,53 @@ struct ReplayEntry {
 inline constexpr uint8_t kReplayMaxRun = 240;
 inline constexpr uint8_t kReplayStartSeed = 250;
 inline constexpr uint8_t kReplayCheckpoint = 251;
+/// A replay log holds at most 24 hours of frames at 60 a second, and as many
+/// entries: a save with a longer one counts as damaged, and recording stops
+/// there (the replay of a longer play ends early).
+inline constexpr int64_t kReplayMaxFrames = int64_t{24} * 60 * 60 * 60;
+inline constexpr size_t kReplayMaxEntries = static_cast<size_t>(kReplayMaxFrames);
+
+/// The entries of a replay log in the file's own encoding: each entry's code
+/// byte, then one value byte for an input run (codes below 250) or four
+/// (little-endian) for the start seed, a checkpoint and the other high codes.
+/// Most entries take two bytes, where a record of code and value takes eight.
+class ReplayEntries {
+ public:
+  ReplayEntries() = default;
+  ReplayEntries(std::initializer_list<ReplayEntry> entries) {
+    for (const ReplayEntry& e : entries) push_back(e);
+  }
+
+  size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  /// Frames the input runs add up to.
+  int64_t Frames() const { return frames_; }
+  /// The entries as the file holds them.
+  std::span<const uint8_t> Bytes() const { return bytes_; }
+
+  /// Appends an entry; an input run keeps the low byte of its value.
+  void push_back(ReplayEntry e);
+  /// The entry at byte offset `at` (0, or an offset `Next` gave).
+  ReplayEntry At(size_t at) const;
+  size_t Next(size_t at) const { return at + EntryBytes(bytes_[at]); }
+  ReplayEntry front() const { return At(0); }
+  ReplayEntry back() const { return At(last_); }
+  std::vector<ReplayEntry> ToVector() const;
+
+  /// Takes `count` entries from the front of `bytes` (the file's encoding):
+  /// the number of bytes they take, or nothing (and the log left as it was)
+  /// when they run past its end or beyond the limits above.
+  std::optional<size_t> Read(std::span<const uint8_t> bytes, size_t count);
+
+  static constexpr size_t EntryBytes(uint8_t code) { return code < kReplayStartSeed ? 2 : 5; }
+  bool operator==(const ReplayEntries& o) const { return count_ == o.count_ && bytes_ == o.bytes_; }
+
+ private:
+  std::vector<uint8_t> bytes_;
+  size_t count_ = 0;
+  size_t last_ = 0;  ///< byte offset of the last entry
+  int64_t frames_ = 0;
+};
 
 struct SaveFile {
   /// Noise, with the seeds at 0, 3 and 9 and the checksum at 2; 6 and 8 are 0.
@@ -166,7 +215,7 @@ struct SaveFile {
   std::vector<SavePicture> pictures;
   SaveChangeableBlock changeable;
   uint8_t replayLead = 1;
-  std::vector<ReplayEntry> replay;
+  ReplayEntries replay;
   uint8_t endMarker = kSaveMarker;
   std::vector<uint8_t> trailing;  ///< bytes after the end marker (kept, never checked)
 
@@ -194,6 +243,8 @@ struct SaveReadResult {
 /// non-zero. Fields the file's version lacks keep their defaults. On failure
 /// `out` holds what was read up to the damage (use it only for the title).
 SaveReadResult ReadSaveFile(std::span<const uint8_t> bytes, SaveFile& out);
+/// The same, unscrambling `bytes` in place instead of in a copy.
+SaveReadResult ReadSaveFile(std::vector<uint8_t>&& bytes, SaveFile& out);
 
 /// The title of a save without reading the rest; false when the file is too
 /// short or its start marker is wrong.

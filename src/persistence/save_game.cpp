@@ -94,6 +94,18 @@ bool WriteInSave(Runtime& rt, int32_t slot, int32_t id, std::string_view name, W
   return SaveGame(rt, slot, false, prefix);
 }
 
+// The game path of the folder a save's game path lies in ("" for the game
+// folder itself). Split by the file layer: a Shift-JIS character may end in
+// the byte of a backslash.
+std::string SaveFolderOf(std::string_view savePath) {
+  std::string folder;
+  auto parts = FileLayer::SplitPath(savePath);
+  if (!parts || parts->empty()) return folder;
+  parts->pop_back();
+  for (const std::string& part : *parts) folder += (folder.empty() ? "" : "\\") + part;
+  return folder;
+}
+
 }  // namespace
 
 uint32_t SaveClockSeconds(Runtime& rt) {
@@ -118,6 +130,8 @@ std::optional<std::string> SaveFilePath(int32_t slot, std::string_view prefixOrN
   if (!parts || parts->empty()) return std::nullopt;
   return path;
 }
+
+void RemoveStaleSaveTemporaries(Runtime& rt) { rt.files.RemoveStaleTemporaryFiles(SaveFolderOf(kDefaultSavePrefix)); }
 
 bool SaveGame(Runtime& rt, int32_t slot, bool copyLive, std::string_view prefixOrName) {
   if (rt.replayFlags.playing) return true;
@@ -146,6 +160,7 @@ bool SaveGame(Runtime& rt, int32_t slot, bool copyLive, std::string_view prefixO
     Notice(rt, LANTERN_SJIS("システムエラー：ハードディスク容量が足りませんでした"),
            LANTERN_SJIS("不要なデータを削除して、ファイル容量を増やしてください"));
   }
+  rt.files.RemoveStaleTemporaryFiles(SaveFolderOf(*path));
   WriteResult written = rt.files.WriteAtomic(*path, bytes);
   if (!written.ok) {
     Notice(rt, LANTERN_SJIS("セーブエラー"), Utf8ToSjis(written.error));
@@ -173,7 +188,8 @@ bool LoadGame(Runtime& rt, int32_t slot, LoadMode mode, std::string_view prefixO
   if (!bytes) return false;
 
   SaveFile loaded;
-  SaveReadResult read = ReadSaveFile(*bytes, loaded);
+  SaveReadResult read = ReadSaveFile(std::move(*bytes), loaded);
+  bytes.reset();
   if (read.status == SaveReadStatus::Short) return false;
   if (read.titleRead && loaded.title != rt.gameInfo.Title()) {
     Notice(rt, LANTERN_SJIS("セーブエラー"),

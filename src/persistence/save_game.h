@@ -55,6 +55,10 @@ struct SnapshotStore {
 /// game folder.
 std::optional<std::string> SaveFilePath(int32_t slot, std::string_view prefixOrName);
 
+/// Removes the temporary files that saves killed while writing left in the
+/// folder of numbered saves (start-up; each save also cleans its own folder).
+void RemoveStaleSaveTemporaries(Runtime& rt);
+
 /// Writes a save. `copyLive`: the running game is copied into the slot first
 /// (the save command); otherwise the snapshot is written as it stands. True
 /// when the file was written (or a replay is being played back: saving is

@@ -2,6 +2,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -242,6 +244,11 @@ WriteResult FileLayer::CreateFolder(std::string_view gamePath) const {
   return {true, {}};
 }
 
+size_t FileLayer::RemoveStaleTemporaryFiles(std::string_view gameFolderPath) const {
+  auto folder = ResolveLoose(gameFolderPath);
+  return folder ? lantern::RemoveStaleTemporaryFiles(*folder) : 0;
+}
+
 bool FileLayer::RemoveFile(std::string_view gamePath) const {
   auto path = WritePath(gamePath);
   std::error_code ec;
@@ -291,14 +298,76 @@ std::optional<std::vector<uint8_t>> ReadWholeFile(const fs::path& path) {
   return bytes;
 }
 
+namespace {
+
+constexpr std::string_view kTemporaryMark = ".tmp-";
+
+// The process id in a name of the form `<name>.tmp-<pid>` that our atomic
+// writes give their temporary files; 0 for any other name.
+pid_t TemporaryFileWriter(std::string_view name) {
+  const size_t mark = name.rfind(kTemporaryMark);
+  if (mark == std::string_view::npos || mark == 0) return 0;
+  const std::string_view digits = name.substr(mark + kTemporaryMark.size());
+  if (digits.empty() || digits.size() > 9 || digits[0] == '0') return 0;
+  pid_t pid = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return 0;
+    pid = pid * 10 + (c - '0');
+  }
+  return pid;
+}
+
+// Whether a process of that id runs (ours or another user's).
+bool ProcessRuns(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH; }
+
+// Removes `name` in the open folder unless a writer holds its lock; only the
+// file that was locked is removed, not one created under the name since.
+bool RemoveUnlocked(int folder, const char* name) {
+  const int fd = ::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat opened {}, named {};
+  const bool removed = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                       ::fstatat(folder, name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+                       ::unlinkat(folder, name, 0) == 0;
+  ::close(fd);
+  return removed;
+}
+
+// Makes a rename in `folder` last through a power loss.
+void SyncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+}  // namespace
+
+size_t RemoveStaleTemporaryFiles(const fs::path& folder) {
+  DIR* listing = ::opendir(folder.c_str());
+  if (!listing) return 0;
+  size_t removed = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const pid_t writer = TemporaryFileWriter(entry->d_name);
+    if (writer == 0 || ProcessRuns(writer)) continue;
+    removed += RemoveUnlocked(::dirfd(listing), entry->d_name);
+  }
+  ::closedir(listing);
+  return removed;
+}
+
 WriteResult WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes) {
   fs::path tmp = path;
-  tmp += ".tmp-" + std::to_string(::getpid());
+  tmp += std::string(kTemporaryMark) + std::to_string(::getpid());
   // A link left under the temporary name must not redirect the write: remove
   // whatever is there and create the file afresh, never following a link.
   ::unlink(tmp.c_str());
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return {false, "cannot create " + tmp.string() + ": " + std::strerror(errno)};
+  // The lock tells the clean-up of another instance (which may not see our
+  // process, in another process namespace) that the file is being written.
+  ::flock(fd, LOCK_EX);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -312,19 +381,22 @@ WriteResult WriteFileAtomic(const fs::path& path, std::span<const uint8_t> bytes
     done += static_cast<size_t>(n);
   }
   // A full disk may only show at the flush or the close.
-  const bool synced = ::fsync(fd) == 0;
-  const int syncErrno = errno;
-  const bool closed = ::close(fd) == 0;
-  if (!synced || !closed) {
-    std::string why = std::strerror(synced ? errno : syncErrno);
+  if (::fsync(fd) != 0) {
+    std::string why = std::strerror(errno);
     ::unlink(tmp.c_str());
+    ::close(fd);
     return {false, "cannot write " + path.string() + ": " + why};
   }
+  // Renamed while still open and locked; the folder is synced after, so a
+  // power loss keeps either the old file or the new one.
   if (::rename(tmp.c_str(), path.c_str()) != 0) {
     std::string why = std::strerror(errno);
     ::unlink(tmp.c_str());
+    ::close(fd);
     return {false, "cannot replace " + path.string() + ": " + why};
   }
+  ::close(fd);  // the bytes are on the disk since the flush
+  SyncFolder(path.parent_path());
   return {true, {}};
 }
 

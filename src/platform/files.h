@@ -81,6 +81,10 @@ class FileLayer {
     return WriteAtomic(gamePath, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
   }
 
+  // Removes the temporary files a killed write left in a game folder (see
+  // RemoveStaleTemporaryFiles below); nothing when the folder is absent.
+  size_t RemoveStaleTemporaryFiles(std::string_view gameFolderPath) const;
+
   // Creates a folder and those above it; refused outside the game folder.
   WriteResult CreateFolder(std::string_view gamePath) const;
   // Removes a file; false when it is not there, is outside the game folder or
@@ -112,7 +116,14 @@ bool FolderWritable(const std::filesystem::path& folder);
 // Reads a whole regular file from disk by a native path; nothing for a folder,
 // a device or a file that cannot be read.
 std::optional<std::vector<uint8_t>> ReadWholeFile(const std::filesystem::path& path);
-// Atomic write by a native path (temporary file in the same folder, fsync, rename).
+// Atomic write by a native path: a temporary file `<name>.tmp-<pid>` in the
+// same folder, locked while written, flushed, renamed over the file, and the
+// folder flushed too.
 WriteResult WriteFileAtomic(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+// Removes from `folder` the temporary files of atomic writes that a killed
+// process left: names of exactly that form whose process no longer runs and
+// whose lock no writer holds (another instance's write in progress stays).
+// Returns how many it removed.
+size_t RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
 
 }  // namespace lantern

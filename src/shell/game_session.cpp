@@ -8,6 +8,7 @@
 #include "frontend/layer_frame.h"
 #include "frontend/player_layer.h"
 #include "interpreter/common_events.h"
+#include "persistence/save_game.h"
 #include "platform/text.h"
 #include "presentation/sound/sound.h"
 #include "presentation/pictures/pictures.h"
@@ -151,6 +152,7 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
     return -1;
   }
   WriteLaunchSettings(rt.files, rt.launchSettings, 0, rt.launchSettings.softMode, 0);
+  RemoveStaleSaveTemporaries(rt);
   if (rt.kit.audio) rt.kit.audio->Attach(&rt.mixer);
   AttachPlayerInput(rt);
   InstallDisplayRestoreHook(rt);

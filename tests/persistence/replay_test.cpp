@@ -19,7 +19,7 @@ TEST(Replay, RunsOfOneInputAreCutAt240) {
   StartRecording(log, 9);
   for (int i = 0; i < 500; ++i) RecordFrame(log, 0x11);
   MarkSaveCheckpoint(log, 3);
-  EXPECT_EQ(log.entries, (Entries{{250, 9}, {240, 0x11}, {240, 0x11}, {20, 0x11}, {251, 3}}));
+  EXPECT_EQ(log.entries.ToVector(), (Entries{{250, 9}, {240, 0x11}, {240, 0x11}, {20, 0x11}, {251, 3}}));
 }
 
 TEST(Replay, ASaveAfterTenIdleFramesHoldsOneRun) {
@@ -27,12 +27,12 @@ TEST(Replay, ASaveAfterTenIdleFramesHoldsOneRun) {
   StartRecording(log, 1);
   for (int i = 0; i < 10; ++i) RecordFrame(log, 0);
   MarkSaveCheckpoint(log, 2);
-  EXPECT_EQ(log.entries, (Entries{{250, 1}, {10, 0}, {251, 2}}));
+  EXPECT_EQ(log.entries.ToVector(), (Entries{{250, 1}, {10, 0}, {251, 2}}));
   RecordFrame(log, 4);
   RecordFrame(log, 4);
   RecordFrame(log, 0);
   FlushRun(log);
-  EXPECT_EQ(log.entries, (Entries{{250, 1}, {10, 0}, {251, 2}, {2, 4}, {1, 0}}));
+  EXPECT_EQ(log.entries.ToVector(), (Entries{{250, 1}, {10, 0}, {251, 2}, {2, 4}, {1, 0}}));
 }
 
 // Playback gives the recorded bytes frame by frame, compares checkpoints
@@ -54,13 +54,37 @@ TEST(Replay, PlaybackFollowsTheLogAndReportsItsEnd) {
   EXPECT_EQ(log.playedFrames, 4);
 
   ReplayLog late;
-  late.entries.assign(10, {1, 0});
+  for (int i = 0; i < 10; ++i) late.entries.push_back({1, 0});
   late.entries.push_back({251, 7});
   late.entries.push_back({1, 0});
   testing::RecordingReporter r2;
   for (int i = 0; i < 11; ++i) PlayFrame(late, 8, &r2, end);
   ASSERT_EQ(r2.notices.size(), 1u);
   EXPECT_EQ(r2.notices[0].first, "乱数シードが違います 保存=7 現在=8");
+}
+
+// Recording stops at the limit a load accepts, so a save after a longer
+// play still loads (its replay ends early); a log beyond it is damaged.
+TEST(Replay, RecordingStopsAtTheLimitThatALoadAccepts) {
+  ReplayLog log;
+  StartRecording(log, 1);
+  for (int64_t i = 0; i < kReplayMaxFrames + 3; ++i) RecordFrame(log, static_cast<uint8_t>(i & 1));
+  MarkSaveCheckpoint(log, 2);
+  // A new input every frame fills the entries first.
+  EXPECT_EQ(log.entries.size(), kReplayMaxEntries);
+  EXPECT_LE(log.entries.Frames(), kReplayMaxFrames);
+  SaveFile save;
+  save.replay = log.entries;
+  SaveFile back;
+  ASSERT_TRUE(ReadSaveFile(WriteSaveFile(save), back).Ok());
+  EXPECT_EQ(back.replay, log.entries);
+
+  save.replay.push_back({1, 0});
+  EXPECT_EQ(ReadSaveFile(WriteSaveFile(save), back).status, SaveReadStatus::Damaged);
+  ReplayEntries idle;  // entries without frames count too
+  for (size_t i = 0; i <= kReplayMaxEntries; ++i) idle.push_back({0, 0});
+  save.replay = idle;
+  EXPECT_EQ(ReadSaveFile(WriteSaveFile(save), back).status, SaveReadStatus::Damaged);
 }
 
 TEST(Replay, ALogWithoutItsStartSeedCannotBePlayed) {

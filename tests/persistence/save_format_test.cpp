@@ -185,7 +185,6 @@ TEST(SaveFormat, TheWriterRefusesWhatItsFieldsCannotHold) {
       {"string variable", [](SaveFile& f) { f.variables.store.strings.push_back(std::string(kMaxSavedText + 1, 'x')); }},
       {"picture text", [](SaveFile& f) { f.pictures[0].name.assign(65535, 'x'); }},
       {"pictures", [](SaveFile& f) { f.pictures.resize(65536); }},
-      {"replay input byte", [](SaveFile& f) { f.replay.push_back({3, 256}); }},
   };
   for (const Case& c : cases) {
     SaveFile f = Filled();

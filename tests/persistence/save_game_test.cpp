@@ -3,6 +3,11 @@
 // byte-identical saves from identical runs.
 #include "persistence/save_game.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_kit.h"
@@ -294,6 +299,42 @@ TEST(SaveGame, AFailedWriteIsReportedAndKeepsTheOldSave) {
   EXPECT_EQ(FileBytes(game, "Save\\SaveData01.sav"), before);
   ASSERT_FALSE(s.reporter.Notices().empty());
   EXPECT_EQ(s.reporter.Notices().back().first, "セーブエラー");
+}
+
+// A process id that no longer runs.
+pid_t EndedProcess() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+// A save killed while writing leaves its temporary file. The next start and
+// every save remove those of processes that no longer run; a file that a
+// writer still locks, one of a running process and other names stay.
+TEST(SaveGame, TemporaryFilesOfKilledSavesAreRemoved) {
+  TempGame game;
+  WriteGame(game, GameSpec{});
+  const std::string ended = std::to_string(EndedProcess());
+  const std::string stale = "SaveData01.sav.tmp-" + ended, locked = "SaveData02.sav.tmp-" + ended;
+  const std::vector<std::string> kept = {locked, "SaveData03.sav.tmp-" + std::to_string(getppid()),
+                                         "SaveData04.sav.tmp-0" + ended, "notes.tmp-" + ended + "x",
+                                         ".tmp-" + ended, "SaveData05.sav"};
+  auto put = [&](const std::string& name) { game.Write("Save\\" + name, std::vector<uint8_t>{'x'}); };
+  for (const std::string& name : kept) put(name);
+  auto exists = [&](const std::string& name) { return std::filesystem::exists(game.Root() / "Save" / name); };
+  const int lock = open((game.Root() / "Save" / locked).c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+
+  put(stale);
+  Session s(game);
+  ASSERT_EQ(s.Run(1), 0);
+  EXPECT_FALSE(exists(stale));
+  put(stale);
+  ASSERT_TRUE(SaveGame(s.rt, 1, true, kDefaultSavePrefix));
+  EXPECT_FALSE(exists(stale));
+  for (const std::string& name : kept) EXPECT_TRUE(exists(name)) << name;
+  close(lock);
 }
 
 // A replay started from a save re-enacts the play from the title: the same

@@ -288,10 +288,17 @@ void VisitSave(Io& io, SaveFile& f) {
     c.List("types", f.changeable.types, VisitType);
   });
   io.Int("replayLead", f.replayLead);
-  io.List("replay", f.replay, [](Io& e, ReplayEntry& entry) {
+  // The log is held in the file's encoding: an input run's value is one byte.
+  std::vector<ReplayEntry> replay = f.replay.ToVector();
+  io.List("replay", replay, [](Io& e, ReplayEntry& entry) {
     e.Int("code", entry.code);
-    e.Int("value", entry.value);
+    if (entry.code >= kReplayStartSeed) return e.Int("value", entry.value);
+    auto input = static_cast<uint8_t>(entry.value);
+    e.Int("value", input);
+    entry.value = input;
   });
+  f.replay = {};
+  for (const ReplayEntry& entry : replay) f.replay.push_back(entry);
   io.Int("endMarker", f.endMarker);
   io.Ints("trailing", f.trailing);
 }
