@@ -7,8 +7,6 @@
 //   u8 what   — bits 0–3 pick the file, bit 7 set: overwrite bytes, clear: replace the file
 //   u16 n     — little-endian length of the data
 //   u8[n]     — the new file, or (overwrite) u16 offset then bytes
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -17,12 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz_limits.h"
-#include "platform/headless/headless_kit.h"
-#include "platform/reporter.h"
-#include "runtime/runtime.h"
-#include "shell/game_session.h"
-#include "shell/scene.h"
+#include "fuzz_game.h"
 #include "support/game_folder.h"
 #include "support/script_fixture.h"
 
@@ -30,12 +23,6 @@ namespace {
 
 using namespace lantern;
 using namespace lantern::testing;
-
-class QuietReporter : public Reporter {
- public:
-  void MessageBox(std::string_view, std::string_view) override {}
-  void ErrorNotice(std::string_view, std::string_view) override {}
-};
 
 // The files a record can change (game paths).
 const char* const kFiles[] = {
@@ -55,19 +42,10 @@ constexpr size_t kFileCount = sizeof kFiles / sizeof kFiles[0];
 
 using Bytes = std::vector<uint8_t>;
 
-// Inputs write files and the game writes Game.ini with a sync three times a
-// run: in memory (where the system offers a memory file system) that costs
-// little, on a disk it was most of an input's time.
-std::filesystem::path FolderParent() {
-  std::error_code ec;
-  if (std::filesystem::is_directory("/dev/shm", ec) && access("/dev/shm", W_OK) == 0) return "/dev/shm";
-  return std::filesystem::temp_directory_path();
-}
-
 // The valid game every input starts from: a parallel common event that
 // counts, calls another, and an auto-start one that ends itself.
 struct Baseline {
-  TempGame folder{FolderParent()};
+  TempGame folder{fuzzing::GameFolderParent()};
   std::map<std::string, Bytes> files;
   std::map<std::string, Bytes> onDisk;  // what the folder holds now, as last written
   Baseline() {
@@ -125,20 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     baseline.onDisk[name] = bytes;
   }
 
-  QuietReporter reporter;
-  HeadlessKit kit;
-  kit.SetLineSink([](std::string_view) {});
-  Runtime rt;
-  fuzzing::LowerTurnCosts(rt);
-  rt.kit = kit.Interfaces();
-  rt.files = FileLayer(root);
-  rt.reporter = &reporter;
-  Scene scene;
-  SessionOptions options;
-  options.frameLimit = 60;
-  options.pacing = false;
-  options.drawOnlyLastFrame = true;  // the run checks for faults, not pictures
-  RunGame(rt, scene, options, [] { return true; });
+  fuzzing::PlayHeadless(root, 60);
   baseline.onDisk.erase("Game.ini");  // the run rewrites it
   return 0;
 }
