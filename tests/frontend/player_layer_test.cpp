@@ -73,7 +73,7 @@ TEST(SaveFolder, AReadOnlyGameKeepsItsSavesInTheDataFolder) {
     s.rt.playerLayer.dirs.dataHome = data.path;
     ASSERT_EQ(s.Run(3), 0);
     EXPECT_EQ(s.rt.files.SaveRoot(), saves);
-    s.rt.variables.sets.at(0).at(0) = 77;
+    s.rt.keyConfig.keyboard[0] = 150;
     ASSERT_TRUE(SaveGame(s.rt, 1, true, kDefaultSavePrefix));
     // Paths stay inside the folders as strictly as before.
     EXPECT_FALSE(s.rt.files.WriteAtomic("..\\escape.txt", "x").ok);
@@ -89,7 +89,7 @@ TEST(SaveFolder, AReadOnlyGameKeepsItsSavesInTheDataFolder) {
     ASSERT_EQ(s.Run(2), 0);
     ASSERT_TRUE(LoadGame(s.rt, 1, LoadMode::Apply, kDefaultSavePrefix));
     ApplyPendingLoad(s.rt);
-    EXPECT_EQ(s.rt.variables.sets.at(0).at(0), 77);
+    EXPECT_EQ(s.rt.keyConfig.keyboard[0], 150);
     // Reads of the game's own files still come from the game folder.
     EXPECT_TRUE(s.rt.files.Exists("Game.dat"));
   }
@@ -132,6 +132,7 @@ TEST(FastForward, HeadlessRunsGiveTheSameDump) {
   for (int i = 0; i < 3; ++i) {
     PlayerOptions options;
     options.fastForward = speeds[i];
+    game.Remove("Game.ini");  // every run is a first start
     LayerSession s(game, options, input);
     ASSERT_EQ(s.Run(90), 0);
     dumps[i] = StateDumpJson(s.rt, s.scene, s.reporter);
