@@ -233,25 +233,24 @@ TEST_F(SoundTest, OutOfRangeNumbersFadesAndKindsAreHarmless) {
 TEST_F(SoundTest, DecodedEffectsStayWithinTheBudget) {
   Runtime& rt = game.rt;
   folder.Write("Data\\SE\\lost.wav", FlatWav(100));
-  rt.mixer.SetDecodedBudget(7000);  // two effects of 100 ms at 8 kHz stereo (3,200 bytes each)
-  SoundControl(rt, kSoundEffect, 0, 0);
-  PreloadSound(rt, kSoundEffect, 1);
-  Frames(10);  // effect 0 has played
-  SoundControl(rt, kSoundEffect, 1, 0);
-  Frames(10);  // and then effect 1
-  PreloadSound(rt, kSoundEffect, 3);
-  EXPECT_EQ(Loaded(kSoundEffect, 0), 0);
-  EXPECT_GT(Loaded(kSoundEffect, 1), 0);
-  EXPECT_EQ(Log(kSoundEffect).back(), (Line{2, "release", 0, "SE\\e0.wav", 100, 100}));
-
-  SoundControl(rt, kSoundEffect, 1, 0);
-  Frames(1);  // effect 1 plays while effect 0 loads again
-  SoundControl(rt, kSoundEffect, 0, 0);
-  EXPECT_EQ(Loaded(kSoundEffect, 3), 0);
-  EXPECT_GT(Loaded(kSoundEffect, 1), 0);
+  rt.mixer.SetDecodedBudget(4000);  // one effect of 100 ms at 8 kHz stereo (3,200 bytes)
+  PreloadSound(rt, kSoundEffect, 0);
+  PreloadSound(rt, kSoundEffect, 3);  // effect 0 goes
+  SoundControl(rt, kSoundEffect, 3, 0);
   Frames(1);
-  EXPECT_TRUE(rt.mixer.IsPlaying(Loaded(kSoundEffect, 0)));
-  EXPECT_LE(rt.mixer.DecodedBytes(), 7000);
+  SoundControl(rt, kSoundEffect, 0, 0);  // loads again; effect 3 plays and stays
+  EXPECT_GT(Loaded(kSoundEffect, 3), 0);
+  Frames(10);  // both have played, effect 3 first
+  PreloadSound(rt, kSoundEffect, 1);
+  EXPECT_EQ(Log(kSoundEffect), (std::vector<Line>{{2, "preload", 0, "SE\\e0.wav", 100, 100},
+                                                  {2, "release", 0, "SE\\e0.wav", 100, 100},
+                                                  {2, "preload", 3, "SE\\lost.wav", 100, 100},
+                                                  {2, "play", 3, "SE\\lost.wav", 100, 100},
+                                                  {2, "play", 0, "SE\\e0.wav", 100, 100},
+                                                  {2, "release", 3, "SE\\lost.wav", 100, 100},
+                                                  {2, "release", 0, "SE\\e0.wav", 100, 100},
+                                                  {2, "preload", 1, "SE\\e1.wav", 80, 150}}));
+  EXPECT_EQ(rt.mixer.DecodedBytes(), 3200);
 }
 
 TEST_F(SoundTest, EffectsAreCutAtTheLimitWithANoticeInTestPlay) {
