@@ -10,6 +10,7 @@
 #include "shell/scene.h"
 #include "shell/state_dump.h"
 #include "support/game_folder.h"
+#include "support/wav_writer.h"
 
 namespace lantern::testing {
 namespace {
@@ -132,6 +133,35 @@ TEST(GameSession, F12ReturnsToTheTitleAndTheFrameCountGoesOn) {
   EXPECT_EQ(s.scene.framesRun, 30);
   // The counter restarted with the new cycle.
   EXPECT_LT(s.rt.variables.sets.at(0).at(0), 25);
+}
+
+// A return to the title plays what the title's map plays, once each, and
+// nothing that plays is let go afterwards.
+TEST(GameSession, F12RestartsTheTitleSoundAndKeepsItPlaying) {
+  GameSpec spec;
+  spec.music = {"BGM\\field.wav"};
+  spec.backgroundSounds = {"BGS\\wind.wav"};
+  spec.mapMusic = spec.mapBackgroundSound = 0;
+  Session s(spec, "10 tap F12\n");
+  const auto quiet = WavImage(22050, 1, 16, 22050, [](int, int) { return 0; });
+  s.game.Write("Data\\BGM\\field.wav", quiet);
+  s.game.Write("Data\\BGS\\wind.wav", quiet);
+  ASSERT_EQ(s.Run(60), 0);
+
+  int plays[2] = {0, 0};
+  for (const SoundLogEntry& e : s.rt.soundLog.entries) {
+    if (e.frame <= 10 || e.kind > kSoundBackground) continue;
+    EXPECT_NE(e.action, SoundLogEntry::Release) << "kind " << e.kind << " at frame " << e.frame;
+    if (e.action == SoundLogEntry::Play) ++plays[e.kind];
+  }
+  EXPECT_EQ(plays[kSoundMusic], 1);
+  EXPECT_EQ(plays[kSoundBackground], 1);
+  EXPECT_EQ(s.rt.interpreter.musicNumber, 0);
+  EXPECT_EQ(s.rt.interpreter.backgroundSoundNumber, 0);
+  for (const SoundChannel* ch : {&s.rt.sound.music, &s.rt.sound.backgroundSound}) {
+    EXPECT_TRUE(s.rt.mixer.IsPlaying(ch->currentHandle));
+    EXPECT_EQ(ch->previousHandle, 0);
+  }
 }
 
 TEST(GameSession, CloseEndsTheRunNormally) {

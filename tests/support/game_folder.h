@@ -22,6 +22,10 @@ struct GameSpec {
   int fps = 60;
   std::array<int32_t, 3> start = {1, 5, 5};  // map, x, y
   std::map<int32_t, MapData> maps = {{1, MapData{}}};
+  // Sound entries (file names below Data) of system database types 1 and 2,
+  // and what every map plays (-1: nothing).
+  std::vector<std::string> music, backgroundSounds;
+  int32_t mapMusic = -1, mapBackgroundSound = -1;
   std::vector<CommonEvent> commonEvents;
   Database changeable = [] {
     Database db = EmptyDatabase();
@@ -42,9 +46,16 @@ inline void WriteGame(const TempGame& game, const GameSpec& spec) {
   Database system = EmptyDatabase();
   int32_t top = spec.maps.empty() ? 0 : spec.maps.rbegin()->first;
   std::vector<std::vector<Cell>> mapEntries;
-  for (int32_t m = 0; m <= top; ++m) mapEntries.push_back({MapFileName(m), -1, -1, 0, -1});
+  for (int32_t m = 0; m <= top; ++m)
+    mapEntries.push_back({MapFileName(m), spec.mapMusic, spec.mapBackgroundSound, 0, -1});
   AddType(system, {{2000}, {1000}, {1001}, {1002}, {1003}}, mapEntries, "maps");
-  for (int t = 1; t < 7; ++t) AddType(system, {{2000}}, {{std::string()}});
+  for (const std::vector<std::string>* files : {&spec.music, &spec.backgroundSounds}) {
+    std::vector<std::vector<Cell>> entries;
+    for (const std::string& file : *files) entries.push_back({file});
+    if (entries.empty()) entries.push_back({std::string()});
+    AddType(system, {{2000}}, entries);
+  }
+  for (int t = 3; t < 7; ++t) AddType(system, {{2000}}, {{std::string()}});
   AddType(system, {{1000}}, {{spec.start[0]}, {spec.start[1]}, {spec.start[2]}}, "start");
   // Every game the editor makes has the later types too (shadows 9, panorama
   // and fog images 13), each with an empty entry 0.

@@ -169,6 +169,25 @@ void ApplyPitch(Runtime& rt, int handle, const SoundEntry& e) {
 
 SoundLogEntry::Action StopAction(int32_t fade) { return fade > 0 ? SoundLogEntry::Fade : SoundLogEntry::Stop; }
 
+// The channel may still hold the sound of `number` while its number reads -1
+// (a restart after a load or a return to the title clears the numbers
+// first). That sound goes on as it is: starting it again would also make it
+// the sound that fades out, and the end of that fade would release it.
+bool KeepsPlaying(Runtime& rt, int kind, SoundChannel& ch, int32_t number, const SoundEntry& e) {
+  if (number < 0 || ch.currentHandle <= 0) return false;
+  const auto& table = rt.sound.tables[kind];
+  auto it = table.find(number);
+  if (it == table.end() || it->second != ch.currentHandle) return false;
+  CurrentNumber(rt, kind) = number;
+  ch.volume = e.PlayVolume();
+  if (!rt.mixer.IsPlaying(ch.currentHandle)) {
+    rt.mixer.Play(ch.currentHandle, true, true);
+    if (ch.fadeRemaining == -1) rt.mixer.SetVolume(ch.currentHandle, static_cast<double>(ch.volume));
+    Log(rt, kind, SoundLogEntry::Play, number, &e);
+  }
+  return true;
+}
+
 void ChannelControl(Runtime& rt, int kind, int32_t number, int32_t fade, int32_t startMs) {
   SoundChannel& ch = Channel(rt, kind);
   int32_t& current = CurrentNumber(rt, kind);
@@ -181,6 +200,7 @@ void ChannelControl(Runtime& rt, int kind, int32_t number, int32_t fade, int32_t
       ReleaseHandle(rt, it->second);
   }
   if (number == current) return;
+  if (KeepsPlaying(rt, kind, ch, number, e)) return;
   ReleaseHandle(rt, ch.previousHandle);
   ch.previousHandle = 0;
   int handle = number == -1 ? 0 : Load(rt, kind, number, e);
