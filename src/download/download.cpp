@@ -12,8 +12,6 @@
 namespace lantern {
 namespace {
 
-constexpr std::string_view kSaveFolder = "Save";
-
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 uint32_t Now(Runtime& rt) { return rt.kit.clock ? rt.kit.clock->Millis() : 0; }
@@ -84,29 +82,26 @@ void Fail(Runtime& rt, std::string_view message, std::string reason) {
   FailDownload(rt, message);
 }
 
-// The finished body: under its name in `Save`, copied into the destination
-// folder, read into the variable, and the copy removed when asked.
-void Finish(Runtime& rt, std::vector<uint8_t> body) {
+// The complete body takes its name in the destination folder, is read into
+// the variable when one is given, and is removed again when asked.
+void Finish(Runtime& rt) {
   DownloadState& s = rt.download.state;
-  const std::string saved = JoinPath(kSaveFolder, s.fileName);
   const std::string dest = JoinPath(s.folder, s.fileName);
-  WriteResult w = rt.files.WriteAtomic(saved, body);
-  if (!w.ok) return Fail(rt, LANTERN_SJIS("ダウンロードしたデータが見つかりません"), w.error);
-  const bool sameFile = rt.files.WritePath(saved) == rt.files.WritePath(dest);
-  if (!sameFile) {
-    w = rt.files.WriteAtomic(dest, body);
-    if (!w.ok)
-      return Fail(rt, FormatGameText(LANTERN_SJIS("ダウンロードしたファイルを %s に書き込めませんでした"), dest.c_str()),
-                  w.error);
-  }
+  WriteResult put = rt.download.file.Commit();
+  if (!put.ok)
+    return Fail(rt, FormatGameText(LANTERN_SJIS("ダウンロードしたファイルを %s に書き込めませんでした"), dest.c_str()),
+                put.error);
   if (s.variable > 0) {
-    const auto end = std::find(body.begin(), body.end(), uint8_t{0});
-    WriteString(rt, s.variable, std::string_view(reinterpret_cast<const char*>(body.data()),
-                                                 static_cast<size_t>(end - body.begin())));
+    const auto path = rt.files.WritePath(dest);
+    const auto body = path ? ReadWholeFile(*path) : std::nullopt;
+    if (!body) return Fail(rt, LANTERN_SJIS("ダウンロードしたデータが見つかりません"), "the received file is gone");
+    const auto end = std::find(body->begin(), body->end(), uint8_t{0});
+    WriteString(rt, s.variable, std::string_view(reinterpret_cast<const char*>(body->data()),
+                                                 static_cast<size_t>(end - body->begin())));
   }
   if (s.deleteAfterRead) rt.files.RemoveFile(dest);
-  Log(rt, "finished, " + std::to_string(body.size()) + " bytes into " + SjisToUtf8(saved) +
-              (sameFile ? "" : " and " + SjisToUtf8(dest)) + (s.deleteAfterRead ? " (that copy removed)" : ""));
+  Log(rt, "finished, " + std::to_string(s.received) + " bytes into " + SjisToUtf8(dest) +
+              (s.deleteAfterRead ? " (removed after reading)" : ""));
 }
 
 }  // namespace
@@ -191,23 +186,31 @@ bool StartDownload(Runtime& rt, std::string_view url, std::string_view folder, b
          "the destination folder would leave the game folder or is not a valid name");
     return true;
   }
-  // Both folders exist from the start, as the command made them; a link that
+  // The folder exists from the start, as the command made it; a link that
   // leads out of the game folder is refused here.
-  for (const std::string& dir : {s.folder, std::string(kSaveFolder)}) {
-    if (dir.empty()) continue;
-    WriteResult made = rt.files.CreateFolder(dir);
+  if (!s.folder.empty()) {
+    WriteResult made = rt.files.CreateFolder(s.folder);
     if (!made.ok) {
-      Fail(rt, FormatGameText(LANTERN_SJIS("ダウンロード先のフォルダ %s は使えません"), dir.c_str()), made.error);
+      Fail(rt, FormatGameText(LANTERN_SJIS("ダウンロード先のフォルダ %s は使えません"), s.folder.c_str()), made.error);
       return true;
     }
   }
   if (variable > 0 && rt.reporter) rt.reporter->ErrorNotice(std::to_string(variable), "");
+  const std::string dest = JoinPath(s.folder, s.fileName);
+  std::string why;
+  const auto destPath = rt.files.WritePath(dest, &why);
+  WriteResult opened = destPath ? d.file.Open(*destPath) : WriteResult{false, why};
+  if (!opened.ok) {
+    Fail(rt, FormatGameText(LANTERN_SJIS("ダウンロードしたファイルを %s に書き込めませんでした"), dest.c_str()),
+         opened.error);
+    return true;
+  }
 
   HttpLimits limits;
   limits.maxBytes = d.settings.maxBytes;
   limits.timeoutSeconds = d.settings.timeoutSeconds;
   limits.caFile = d.settings.caFile;
-  if (!d.transfer.Start(url, limits)) {
+  if (!d.transfer.Start(url, limits, [&file = d.file](std::span<const uint8_t> piece) { return file.Append(piece); })) {
     Fail(rt, NameAndUrl(LANTERN_SJIS("ファイル %s のダウンロードに失敗しました URL=%s"), s), d.transfer.Error());
     return true;
   }
@@ -232,17 +235,15 @@ void UpdateDownload(Runtime& rt) {
       s.elapsedMs = static_cast<uint32_t>(Now(rt) - s.startMs);
       UpdateDownloadSpeed(s);
       break;
-    case HttpState::Complete: {
-      std::vector<uint8_t> body = d.transfer.TakeBody();
+    case HttpState::Complete:
+      s.received = s.total = d.transfer.Received();
       d.transfer.Close();
-      s.received = s.total = static_cast<int64_t>(body.size());
       s.elapsedMs = static_cast<uint32_t>(Now(rt) - s.startMs);
       s.remainingSeconds = 0;
       s.active = false;
       s.status = 1;
-      Finish(rt, std::move(body));
+      Finish(rt);
       break;
-    }
     case HttpState::Failed:
     case HttpState::Idle:
       Fail(rt, NameAndHandle(LANTERN_SJIS("ファイル %s のダウンロードでエラーが発生しました %d"), s),
@@ -257,6 +258,7 @@ void FailDownload(Runtime& rt, std::string_view message) {
   s.status = -1;
   s.active = false;
   rt.download.transfer.Close();
+  rt.download.file.Discard();
   Publish(rt);
   if (rt.reporter) rt.reporter->ErrorNotice(message, "");
 }

@@ -1,8 +1,8 @@
 // The file download: one HTTP transfer at a time, started by an event
-// command and followed once per frame while the game goes on. The finished
-// file lands under its name in `Save`, is copied into a folder below the game
-// folder, and may be read into a string variable. Progress and result are
-// system variables 43–48.
+// command and followed once per frame while the game goes on. The body is
+// received into a temporary file in the destination folder below the game
+// folder and takes its name there only when complete; it may then be read
+// into a string variable. Progress and result are system variables 43–48.
 #pragma once
 
 #include <array>
@@ -12,6 +12,7 @@
 
 #include "platform/http_transfer.h"
 #include "platform/log_file.h"
+#include "platform/partial_file.h"
 
 namespace lantern {
 
@@ -56,6 +57,7 @@ struct Download {
   DownloadSettings settings;
   DownloadState state;
   HttpTransfer transfer;
+  PartialFile file;        // the body while it arrives
   LogFile* log = nullptr;  // test play: starts, ends and the reasons of failures
 };
 

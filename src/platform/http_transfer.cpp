@@ -33,20 +33,27 @@ struct HttpTransfer::Impl {
   CURLM* multi = nullptr;
   CURL* easy = nullptr;
   HttpState state = HttpState::Idle;
-  std::vector<uint8_t> body;
+  HttpBodySink sink;
+  int64_t received = 0;
   int64_t maxBytes = 0;
   bool tooLarge = false;
+  bool sinkRefused = false;
   std::string error;
   std::string url;  // curl keeps a pointer to it until the transfer ends
 
   static size_t Write(char* data, size_t size, size_t count, void* user) {
     auto* self = static_cast<Impl*>(user);
     const size_t n = size * count;
-    if (static_cast<int64_t>(self->body.size() + n) > self->maxBytes) {
+    // Returning less than was given aborts the transfer with a write error.
+    if (self->received + static_cast<int64_t>(n) > self->maxBytes) {
       self->tooLarge = true;
-      return 0;  // aborts the transfer with a write error
+      return 0;
     }
-    self->body.insert(self->body.end(), data, data + n);
+    if (!self->sink(std::span(reinterpret_cast<const uint8_t*>(data), n))) {
+      self->sinkRefused = true;
+      return 0;
+    }
+    self->received += static_cast<int64_t>(n);
     return n;
   }
 
@@ -69,13 +76,14 @@ struct HttpTransfer::Impl {
       state = HttpState::Complete;
     } else {
       state = HttpState::Failed;
-      if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
+      if (sinkRefused)
+        error = "the received data could not be written";
+      else if (tooLarge || result == CURLE_FILESIZE_EXCEEDED)
         error = "the file is larger than the download limit of " + std::to_string(maxBytes) + " bytes";
       else if (result == CURLE_OK || result == CURLE_HTTP_RETURNED_ERROR)
         error = "the server answered with status " + std::to_string(status);
       else
         error = curl_easy_strerror(result);
-      body.clear();
     }
   }
 };
@@ -83,7 +91,7 @@ struct HttpTransfer::Impl {
 HttpTransfer::HttpTransfer() : impl_(std::make_unique<Impl>()) {}
 HttpTransfer::~HttpTransfer() { impl_->Free(); }
 
-bool HttpTransfer::Start(std::string_view url, const HttpLimits& limits) {
+bool HttpTransfer::Start(std::string_view url, const HttpLimits& limits, HttpBodySink sink) {
   Close();
   Impl& m = *impl_;
   m.error.clear();
@@ -101,8 +109,9 @@ bool HttpTransfer::Start(std::string_view url, const HttpLimits& limits) {
   }
   m.url.assign(url);
   m.maxBytes = limits.maxBytes;
-  m.tooLarge = false;
-  m.body.clear();
+  m.tooLarge = m.sinkRefused = false;
+  m.received = 0;
+  m.sink = std::move(sink);
   CURL* e = m.easy;
   curl_easy_setopt(e, CURLOPT_URL, m.url.c_str());
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -151,11 +160,7 @@ HttpState HttpTransfer::Poll(int waitMs) {
 HttpState HttpTransfer::State() const { return impl_->state; }
 
 int64_t HttpTransfer::Received() const {
-  if (impl_->state == HttpState::Complete) return static_cast<int64_t>(impl_->body.size());
-  if (!impl_->easy) return 0;
-  curl_off_t n = 0;
-  curl_easy_getinfo(impl_->easy, CURLINFO_SIZE_DOWNLOAD_T, &n);
-  return n;
+  return impl_->received;
 }
 
 int64_t HttpTransfer::Total() const {
@@ -164,8 +169,6 @@ int64_t HttpTransfer::Total() const {
   curl_easy_getinfo(impl_->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &n);
   return n;
 }
-
-std::vector<uint8_t> HttpTransfer::TakeBody() { return std::move(impl_->body); }
 
 const std::string& HttpTransfer::Error() const { return impl_->error; }
 

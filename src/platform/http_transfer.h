@@ -1,15 +1,16 @@
-// One HTTP(S) transfer into memory, driven without blocking: the caller polls
-// it once per frame. Only http and https are spoken, certificates and host
+// One HTTP(S) transfer, driven without blocking: the caller polls it once per
+// frame, and the body goes to the caller's sink as it arrives. Only http and https are spoken, certificates and host
 // names are verified, redirects stay on the scheme the transfer began with,
 // and the body is bounded, so a script-built URL can neither reach local
 // files or other protocols nor fill the memory.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace lantern {
 
@@ -28,6 +29,9 @@ enum class HttpState {
   Failed,      // connection, TLS, HTTP status, size or time limit: see Error()
 };
 
+/// Takes the next piece of the body; false stops the transfer (it fails).
+using HttpBodySink = std::function<bool(std::span<const uint8_t>)>;
+
 class HttpTransfer {
  public:
   HttpTransfer();
@@ -36,8 +40,9 @@ class HttpTransfer {
   HttpTransfer& operator=(const HttpTransfer&) = delete;
 
   /// true when `url` (http:// or https://, any case) could be handed to the
-  /// transfer; false with Error() set otherwise (nothing runs then).
-  bool Start(std::string_view url, const HttpLimits& limits);
+  /// transfer; false with Error() set otherwise (nothing runs then). The
+  /// body goes to `sink` piece by piece.
+  bool Start(std::string_view url, const HttpLimits& limits, HttpBodySink sink);
   /// Moves the transfer on. Waits at most `waitMs` for network activity
   /// (0: never blocks).
   HttpState Poll(int waitMs = 0);
@@ -45,8 +50,6 @@ class HttpTransfer {
   int64_t Received() const;
   /// The announced size, or -1 while unknown.
   int64_t Total() const;
-  /// The body of a complete transfer (moved out).
-  std::vector<uint8_t> TakeBody();
   /// Why the transfer failed (UTF-8), for logs.
   const std::string& Error() const;
   /// Stops a running transfer and frees it; the state becomes Idle.

@@ -65,6 +65,9 @@ class DownloadTest : public ::testing::Test {
       {"/loop", {302, "", "Location: /loop\r\n"}},
       {"/elsewhere", {302, "", "Location: https://127.0.0.1:1/files/note.txt\r\n"}},
       {"/big.bin", {200, std::string(4096, 'x')}},
+      {"/SaveData01.sav", {200, "from the network"}},
+      {"/cut.txt", {200, std::string(3000, 'c'), "", 1000}},
+      {"/slow.txt", {200, std::string(3000, 's'), "", 1000, HttpRoute::Stall::UntilResumed}},
   }};
 };
 
@@ -74,7 +77,7 @@ TEST_F(DownloadTest, IntoFolderAndStringWithProgressValues) {
   EXPECT_EQ(ReadInt(game.rt, kSys43 + 5), 0);  // running
   Settle();
   EXPECT_EQ(Disk("Dl/Inner/note.txt"), kBody);
-  EXPECT_EQ(Disk("Save/note.txt"), kBody);
+  EXPECT_FALSE(fs::exists(folder.Root() / "Save"));
   EXPECT_EQ(game.Text(2), kBody);
   const int32_t size = static_cast<int32_t>(kBody.size());
   auto v = Progress();
@@ -85,13 +88,56 @@ TEST_F(DownloadTest, IntoFolderAndStringWithProgressValues) {
   EXPECT_EQ(game.NoticeLines(), std::vector<std::string>{std::to_string(S(2))});
 }
 
-TEST_F(DownloadTest, DeleteFlagKeepsOnlyTheSavedCopyAndTextEndsAtZero) {
+TEST_F(DownloadTest, DeleteFlagRemovesTheFileAfterReadingAndTextEndsAtZero) {
   Command(server.Url("/files/zero.bin"), "Dl", S(1), true);
   Settle();
   EXPECT_EQ(game.Text(1), "ab");
-  EXPECT_FALSE(fs::exists(folder.Root() / "Dl/zero.bin"));
-  EXPECT_EQ(Disk("Save/zero.bin"), std::string("ab\0cd", 5));
+  EXPECT_TRUE(fs::is_empty(folder.Root() / "Dl"));
+  EXPECT_FALSE(fs::exists(folder.Root() / "Save"));
   EXPECT_EQ(Progress()[5], 1);
+}
+
+// A file named like a save lands in its destination only: the player's save
+// is replaced only when `Save` itself is the destination.
+TEST_F(DownloadTest, ASaveFileNameReplacesOnlyItsDestination) {
+  ASSERT_TRUE(game.rt.files.WriteAtomic("Save\\SaveData01.sav", std::string_view("the player's save")).ok);
+  Command(server.Url("/SaveData01.sav"), "Dl");
+  Settle();
+  EXPECT_EQ(Disk("Dl/SaveData01.sav"), "from the network");
+  EXPECT_EQ(Disk("Save/SaveData01.sav"), "the player's save");
+  Command(server.Url("/SaveData01.sav"), "Save");
+  Settle();
+  EXPECT_EQ(Disk("Save/SaveData01.sav"), "from the network");
+}
+
+std::vector<std::string> Names(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+// While the body arrives it is only a temporary file; a transfer cut off
+// midway leaves the file that had the name as it was, and nothing else.
+TEST_F(DownloadTest, AHalfFinishedDownloadNeverLooksComplete) {
+  Command(server.Url("/slow.txt"), "Dl");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (game.rt.download.state.received < 1000 && std::chrono::steady_clock::now() < deadline) UpdateDownload(game.rt);
+  ASSERT_EQ(game.rt.download.state.received, 1000);
+  auto during = Names(folder.Root() / "Dl");
+  ASSERT_EQ(during.size(), 1u);
+  EXPECT_EQ(during[0].rfind("slow.txt.", 0), 0u) << during[0];
+  EXPECT_TRUE(during[0].ends_with(".part")) << during[0];
+  server.Resume();
+  Settle();
+  EXPECT_EQ(Disk("Dl/slow.txt"), std::string(3000, 's'));
+  EXPECT_EQ(Names(folder.Root() / "Dl"), std::vector<std::string>{"slow.txt"});
+
+  ASSERT_TRUE(game.rt.files.WriteAtomic("Dl\\cut.txt", std::string_view("kept")).ok);
+  Command(server.Url("/cut.txt"), "Dl");
+  Settle();
+  EXPECT_EQ(Progress()[5], -1);
+  EXPECT_EQ(Disk("Dl/cut.txt"), "kept");
+  EXPECT_EQ(Names(folder.Root() / "Dl").size(), 2u);  // slow.txt and cut.txt
 }
 
 TEST_F(DownloadTest, TrailingSlashSavesIndexAndRedirectIsFollowed) {

@@ -9,7 +9,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -20,11 +22,17 @@
 namespace lantern::testing {
 
 struct HttpRoute {
-  HttpRoute(int status = 200, std::string body = {}, std::string extraHeaders = {})
-      : status(status), body(std::move(body)), extraHeaders(std::move(extraHeaders)) {}
+  // What happens after `cutAt` bytes of the body: the connection closes, or
+  // with Stall::UntilResumed the rest follows once the test resumes.
+  enum class Stall { Close, UntilResumed };
+  HttpRoute(int status = 200, std::string body = {}, std::string extraHeaders = {},
+            size_t cutAt = std::string::npos, Stall stall = Stall::Close)
+      : status(status), body(std::move(body)), extraHeaders(std::move(extraHeaders)), cutAt(cutAt), stall(stall) {}
   int status;
   std::string body;
   std::string extraHeaders;  // e.g. "Location: /x\r\n"
+  size_t cutAt;
+  Stall stall;
 };
 
 class LoopbackHttpServer {
@@ -54,6 +62,7 @@ class LoopbackHttpServer {
   int Port() const { return port_; }
   std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
   int Requests() const { return requests_; }
+  void Resume() { resumed_ = true; }
 
  private:
   void Serve() {
@@ -75,19 +84,30 @@ class LoopbackHttpServer {
       if (sp != std::string::npos) path = request.substr(sp + 1, request.find(' ', sp + 1) - sp - 1);
       auto it = routes_.find(path);
       HttpRoute route = it != routes_.end() ? it->second : HttpRoute{404, "not here"};
-      std::string reply = "HTTP/1.0 " + std::to_string(route.status) + " X\r\nContent-Length: " +
-                          std::to_string(route.body.size()) + "\r\n" + route.extraHeaders + "\r\n" + route.body;
-      size_t done = 0;
-      while (done < reply.size()) {
-        ssize_t n = ::send(c, reply.data() + done, reply.size() - done, MSG_NOSIGNAL);
-        if (n <= 0) break;
-        done += static_cast<size_t>(n);
+      const std::string head = "HTTP/1.0 " + std::to_string(route.status) + " X\r\nContent-Length: " +
+                               std::to_string(route.body.size()) + "\r\n" + route.extraHeaders + "\r\n";
+      const size_t cut = std::min(route.cutAt, route.body.size());
+      bool sent = Send(c, head + route.body.substr(0, cut));
+      if (sent && cut < route.body.size() && route.stall == HttpRoute::Stall::UntilResumed) {
+        while (!resumed_ && !stop_) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Send(c, route.body.substr(cut));
       }
       ::close(c);
     }
   }
 
+  static bool Send(int c, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+      ssize_t n = ::send(c, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+      if (n <= 0) return false;
+      done += static_cast<size_t>(n);
+    }
+    return true;
+  }
+
   std::map<std::string, HttpRoute> routes_;
+  std::atomic<bool> resumed_{false};
   int fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
