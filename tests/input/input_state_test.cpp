@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/button_latch.h"
 #include "platform/keys.h"
 #include "platform/kit.h"
 #include "input/key_config.h"
@@ -210,6 +211,101 @@ TEST(Input, KeyHeldAcrossAGameCycleIsNotPressedAgain) {
   EXPECT_FALSE(in.state.fnPressed[kKeyF12]);
   EXPECT_FALSE(in.state.pressed[0]);
   EXPECT_TRUE(in.state.held[0]);
+}
+
+// Devices that report through latches, as the window backend does: the
+// test sends presses and releases between frames, and by the time a frame
+// reads them every button is up again unless `held` says otherwise.
+struct LatchedDevices : InputDevices {
+  void ReadKeyboard(std::array<uint8_t, 256>& out) override {
+    for (size_t i = 0; i < out.size(); ++i) out[i] = keys.Read(i, heldKey == static_cast<int>(i));
+  }
+  uint32_t ReadPad() override {
+    uint32_t bits = 0;
+    for (size_t i = 0; i < 32; ++i)
+      if (pad.Read(i, false)) bits |= 1u << i;
+    return bits;
+  }
+  MouseState ReadMouse() override {
+    MouseState m;
+    for (size_t b = 0; b < 3; ++b)
+      if (mouse.Read(b, false)) m.buttons |= 1 << b;
+    return m;
+  }
+  ButtonLatch<256> keys;
+  ButtonLatch<32> pad;
+  ButtonLatch<3> mouse;
+  int heldKey = -1;
+};
+
+// A press and release between two frames is pressed in the next frame and
+// released in the one after, for keys, pad buttons and mouse buttons alike.
+TEST(Input, TapsBetweenFramesAreNeverLost) {
+  struct Row {
+    const char* name;
+    void (*tap)(LatchedDevices&);
+    bool (*down)(const InputState&);
+  } rows[] = {
+      {"key Z",
+       [](LatchedDevices& d) { d.keys.Change(dik::kZ, true), d.keys.Change(dik::kZ, false); },
+       [](const InputState& s) { return s.held[0]; }},
+      {"pad button 2",
+       [](LatchedDevices& d) { d.pad.Change(5, true), d.pad.Change(5, false); },
+       [](const InputState& s) { return s.held[1]; }},
+      {"pad left",
+       [](LatchedDevices& d) { d.pad.Change(1, true), d.pad.Change(1, false); },
+       [](const InputState& s) { return s.left; }},
+      {"right mouse button",
+       [](LatchedDevices& d) { d.mouse.Change(1, true), d.mouse.Change(1, false); },
+       [](const InputState& s) { return s.mouseHeld[1]; }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    InputState state;
+    InputMemory memory;
+    LatchedDevices devices;
+    KeyConfig config;
+    InputContext context;
+    auto frame = [&] { UpdateInput(state, memory, devices, config, context); };
+    frame();
+    row.tap(devices);
+    frame();
+    EXPECT_TRUE(row.down(state));
+    EXPECT_TRUE(state.pressed[0] || state.pressed[1] || state.leftPressed || state.mousePressed[1]);
+    frame();
+    EXPECT_FALSE(row.down(state));
+    // Three taps between two frames: the last one still shows.
+    for (int i = 0; i < 3; ++i) row.tap(devices);
+    frame();
+    EXPECT_TRUE(row.down(state));
+    frame();
+    EXPECT_FALSE(row.down(state));
+  }
+}
+
+// A held key let go and pressed again between two frames is released for a
+// frame and pressed again in the next.
+TEST(Input, ARepressOfAHeldKeyBetweenFramesIsSeen) {
+  InputState state;
+  InputMemory memory;
+  LatchedDevices devices;
+  KeyConfig config;
+  InputContext context;
+  auto frame = [&] { UpdateInput(state, memory, devices, config, context); };
+  devices.keys.Change(dik::kZ, true);
+  devices.heldKey = dik::kZ;
+  frame();
+  ASSERT_TRUE(state.pressed[0]);
+  frame();
+  devices.keys.Change(dik::kZ, false);
+  devices.keys.Change(dik::kZ, true);
+  frame();
+  EXPECT_FALSE(state.held[0]);
+  frame();
+  EXPECT_TRUE(state.pressed[0]);
+  frame();
+  EXPECT_TRUE(state.held[0]);
+  EXPECT_FALSE(state.pressed[0]);
 }
 
 TEST(Input, RecordsEachFrameAndPlaysTheLogBack) {

@@ -33,6 +33,19 @@ constexpr PadButton kPadButtons[] = {
     {SDL_CONTROLLER_BUTTON_RIGHTSTICK, padbits::Button(10)},
 };
 
+// The latch index of a bit of the pad's bit set.
+size_t BitIndex(uint32_t bit) { return static_cast<size_t>(__builtin_ctz(bit)); }
+
+// The latch index of an SDL mouse button; -1 for the others.
+int MouseIndex(Uint8 button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT: return 0;
+    case SDL_BUTTON_RIGHT: return 1;
+    case SDL_BUTTON_MIDDLE: return 2;
+    default: return -1;
+  }
+}
+
 int MouseBits(Uint32 sdlButtons) {
   int bits = 0;
   if (sdlButtons & SDL_BUTTON_LMASK) bits |= 1;
@@ -78,12 +91,13 @@ bool SdlKitImpl::HandleInputEvent(const SDL_Event& e) {
         swallowEnter_ = true;
         return true;
       }
-      if (uint8_t dik = DikFromSdlScancode(sc, japaneseLayout_)) latchedKeys_[dik] = 1;
+      if (uint8_t dik = DikFromSdlScancode(sc, japaneseLayout_)) keyLatch_.Change(dik, true);
       return true;
     }
     case SDL_KEYUP:
       if (e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER)
         swallowEnter_ = false;
+      if (uint8_t dik = DikFromSdlScancode(e.key.keysym.scancode, japaneseLayout_)) keyLatch_.Change(dik, false);
       return true;
     case SDL_KEYMAPCHANGED:
       CheckKeyboardLayout();
@@ -95,7 +109,28 @@ bool SdlKitImpl::HandleInputEvent(const SDL_Event& e) {
       return true;
     }
     case SDL_MOUSEBUTTONDOWN:
-      latchedButtons_ |= MouseBits(SDL_BUTTON(e.button.button));
+    case SDL_MOUSEBUTTONUP:
+      if (int b = MouseIndex(e.button.button); b >= 0)
+        mouseLatch_.Change(static_cast<size_t>(b), e.type == SDL_MOUSEBUTTONDOWN);
+      return true;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (pad_ && e.cbutton.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)))
+        for (const auto& b : kPadButtons)
+          if (b.button == e.cbutton.button) ChangePad(b.bit, e.type == SDL_CONTROLLERBUTTONDOWN);
+      return true;
+    case SDL_JOYBUTTONDOWN:
+    case SDL_JOYBUTTONUP:
+      if (!pad_ && joystick_ && e.jbutton.which == SDL_JoystickInstanceID(joystick_) && e.jbutton.button < 12)
+        ChangePad(padbits::Button(e.jbutton.button + 1), e.type == SDL_JOYBUTTONDOWN);
+      return true;
+    case SDL_JOYHATMOTION:
+      if (!pad_ && joystick_ && e.jhat.which == SDL_JoystickInstanceID(joystick_) && e.jhat.hat == 0) {
+        ChangePad(padbits::kLeft, e.jhat.value & SDL_HAT_LEFT);
+        ChangePad(padbits::kRight, e.jhat.value & SDL_HAT_RIGHT);
+        ChangePad(padbits::kUp, e.jhat.value & SDL_HAT_UP);
+        ChangePad(padbits::kDown, e.jhat.value & SDL_HAT_DOWN);
+      }
       return true;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
@@ -108,16 +143,26 @@ bool SdlKitImpl::HandleInputEvent(const SDL_Event& e) {
   }
 }
 
+void SdlKitImpl::ClearLatches() {
+  keyLatch_.Clear();
+  mouseLatch_.Clear();
+  padLatch_.Clear();
+}
+
+// A direction the stick still holds is not let go by its d-pad button.
+void SdlKitImpl::ChangePad(uint32_t bit, bool down) {
+  if (!down && (StickBits() & bit)) return;
+  padLatch_.Change(BitIndex(bit), down);
+}
+
 void SdlKitImpl::ReadKeyboard(std::array<uint8_t, 256>& keys) {
-  keys.fill(0);
+  std::array<uint8_t, 256> live{};
   int count = 0;
   const Uint8* state = SDL_GetKeyboardState(&count);
   for (int sc = 0; state && sc < count; ++sc)
     if (state[sc])
-      if (uint8_t dik = DikFromSdlScancode(sc, japaneseLayout_)) keys[dik] = 1;
-  // A key pressed and let go between two reads still counts once.
-  for (size_t i = 0; i < keys.size(); ++i) keys[i] |= latchedKeys_[i];
-  latchedKeys_.fill(0);
+      if (uint8_t dik = DikFromSdlScancode(sc, japaneseLayout_)) live[dik] = 1;
+  for (size_t i = 0; i < keys.size(); ++i) keys[i] = keyLatch_.Read(i, live[i]) ? 1 : 0;
   if (swallowEnter_) keys[dik::kEnter] = 0;
 }
 
@@ -145,18 +190,35 @@ uint32_t SdlKitImpl::ReadPlainJoystick() {
   return bits;
 }
 
-uint32_t SdlKitImpl::ReadPad() {
-  if (joystick_) return ReadPlainJoystick();
+// The directions of the controller's left stick (analog, read as it is now).
+uint32_t SdlKitImpl::StickBits() {
   if (!pad_) return 0;
   uint32_t bits = 0;
-  for (const auto& b : kPadButtons)
-    if (SDL_GameControllerGetButton(pad_, b.button)) bits |= b.bit;
   int x = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX);
   int y = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY);
   if (x < -kStickDeadZone) bits |= padbits::kLeft;
   if (x > kStickDeadZone) bits |= padbits::kRight;
   if (y < -kStickDeadZone) bits |= padbits::kUp;
   if (y > kStickDeadZone) bits |= padbits::kDown;
+  return bits;
+}
+
+// Buttons and hat come through the latch, so a press and release between
+// two frames still counts; sticks and triggers are read as they are.
+uint32_t SdlKitImpl::ReadPad() {
+  const uint32_t live = LivePad();
+  uint32_t bits = 0;
+  for (size_t i = 0; i < 32; ++i)
+    if (padLatch_.Read(i, (live >> i) & 1)) bits |= 1u << i;
+  return bits;
+}
+
+uint32_t SdlKitImpl::LivePad() {
+  if (joystick_) return ReadPlainJoystick();
+  if (!pad_) return 0;
+  uint32_t bits = StickBits();
+  for (const auto& b : kPadButtons)
+    if (SDL_GameControllerGetButton(pad_, b.button)) bits |= b.bit;
   if (SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerThreshold)
     bits |= padbits::Button(11);
   if (SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerThreshold)
@@ -173,8 +235,10 @@ MouseState SdlKitImpl::ReadMouse() {
   int frameW = lastFrame_.width > 0 ? lastFrame_.width : 640;
   int frameH = lastFrame_.height > 0 ? lastFrame_.height : 480;
   OutputToFrame(Fit(), frameW, frameH, ox, oy, m.x, m.y);
-  m.buttons = MouseBits(buttons) | latchedButtons_;
-  latchedButtons_ = 0;
+  const int live = MouseBits(buttons);
+  m.buttons = 0;
+  for (size_t b = 0; b < 3; ++b)
+    if (mouseLatch_.Read(b, (live >> b) & 1)) m.buttons |= 1 << b;
   m.wheel = wheel_;
   wheel_ = 0;
   return m;

@@ -245,8 +245,7 @@ void ShowBox(std::string_view captionUtf8, std::string_view textUtf8, SDL_Window
 void SdlKitImpl::MessageBox(std::string_view captionUtf8, std::string_view textUtf8) {
   ShowBox(captionUtf8, textUtf8, window_);
   // Whatever was pressed to close the box is not the game's.
-  latchedKeys_.fill(0);
-  latchedButtons_ = 0;
+  ClearLatches();
 }
 
 void SdlKitImpl::WaitForKey() {
@@ -258,8 +257,7 @@ void SdlKitImpl::WaitForKey() {
                    e.type == SDL_MOUSEBUTTONDOWN;
     if (pressed) break;
   }
-  latchedKeys_.fill(0);
-  latchedButtons_ = 0;
+  ClearLatches();
 }
 
 }  // namespace sdl_detail

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/button_latch.h"
 #include "platform/fonts/font_system.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_audio.h"
@@ -71,6 +72,10 @@ class SdlKitImpl final : public SdlKit,
   void ChoosePad();
   void ClosePad();
   uint32_t ReadPlainJoystick();
+  uint32_t LivePad();
+  uint32_t StickBits();
+  void ChangePad(uint32_t bit, bool down);
+  void ClearLatches();
   void CheckKeyboardLayout();
   void Redraw();
   // The frame blown up by a whole factor (nearest) so that a smooth
@@ -101,16 +106,17 @@ class SdlKitImpl final : public SdlKit,
 
   // Keyboard
   bool japaneseLayout_ = false;
-  std::array<uint8_t, 256> latchedKeys_{};  // pressed since the last read
+  ButtonLatch<256> keyLatch_;               // by scan code
   bool swallowEnter_ = false;                // the Enter of Alt+Enter
 
   // Pad
   SDL_GameController* pad_ = nullptr;  // a pad SDL knows the layout of
   SDL_Joystick* joystick_ = nullptr;    // otherwise a plain joystick
+  ButtonLatch<32> padLatch_;            // by bit of the pad's bit set
 
   // Mouse
   int wheel_ = 0;
-  int latchedButtons_ = 0;
+  ButtonLatch<3> mouseLatch_;  // left, right, middle
 
   // Text entry
   bool entryActive_ = false;
