@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/headless/headless_kit.h"
 #include "platform/sdl/sdl_kit_impl.h"
@@ -24,6 +25,27 @@ constexpr int kScreenW = 640, kScreenH = 480;
 // v · num / den, or v itself when den is 0.
 int ScaleBy(int v, int num, int den) {
   return den > 0 ? static_cast<int>(static_cast<long long>(v) * num / den) : v;
+}
+
+// Whether an "accelerated" renderer is OpenGL drawn by a software
+// rasterizer (Mesa's llvmpipe or softpipe, e.g. under Xvfb or without a GPU
+// driver). Its threads cost several times SDL's own software path, which
+// only copies our finished frame to the window. A renderer the user chose
+// (SDL_RENDER_DRIVER) is kept.
+bool RasterizesOnTheProcessor(SDL_Renderer* renderer) {
+  if (SDL_GetHint(SDL_HINT_RENDER_DRIVER)) return false;
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0)
+    return false;
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  if (!name) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"})
+    if (std::strstr(text, soft)) return true;
+  return false;
 }
 
 }  // namespace
@@ -53,6 +75,13 @@ bool SdlKitImpl::Init(const SdlKitOptions& options, std::string& error) {
   fullscreen_ = options.fullscreen;
   SDL_SetWindowMinimumSize(window_, kScreenW / 4, kScreenH / 4);
   renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+  if (renderer_ && RasterizesOnTheProcessor(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+    // The software renderer's window surface would otherwise be a texture of
+    // that same OpenGL; X11 takes the frame directly.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
@@ -84,13 +113,18 @@ Kit SdlKitImpl::Interfaces() {
 }
 
 void SdlKitImpl::Wait(int ms) {
-  Uint32 start = SDL_GetTicks();
+  const Uint32 start = SDL_GetTicks();
+  PollEvents();
+  // Sleeps until the time is up, waking only for an event, which is handled
+  // at once so that the window keeps answering.
   for (;;) {
-    PollEvents();
-    Uint32 elapsed = SDL_GetTicks() - start;
+    const Uint32 elapsed = SDL_GetTicks() - start;
     if (ms <= 0 || elapsed >= static_cast<Uint32>(ms)) return;
-    // Short sleeps keep the window answering while waiting.
-    SDL_Delay(std::min<Uint32>(static_cast<Uint32>(ms) - elapsed, 4));
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(static_cast<Uint32>(ms) - elapsed))) {
+      HandleEvent(e);
+      PollEvents();
+    }
   }
 }
 
@@ -164,8 +198,13 @@ void SdlKitImpl::Present(const Surface& frame) {
   if (frame.width <= 0 || frame.height <= 0 ||
       frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height)
     return;
-  if (&frame != &lastFrame_) lastFrame_ = frame;
-  if (!texture_ || textureW_ != frame.width || textureH_ != frame.height) {
+  // An unchanged frame (a game standing still) is on the screen already.
+  const bool sameSize = texture_ && textureW_ == frame.width && textureH_ == frame.height;
+  if (&frame != &lastFrame_) {
+    if (sameSize && lastFrame_.pixels == frame.pixels) return;
+    lastFrame_ = frame;
+  }
+  if (!sameSize) {
     if (texture_) SDL_DestroyTexture(texture_);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frame.width,
                                  frame.height);
