@@ -19,7 +19,7 @@ DEB_PACKAGES := build-essential cmake pkg-config ccache clang libclang-rt-14-dev
   libsdl2-dev libpng-dev libjpeg-dev zlib1g-dev libfreetype-dev libfontconfig-dev \
   fonts-ipafont-gothic libvorbis-dev libmpg123-dev libfluidsynth-dev fluid-soundfont-gm libcurl4-openssl-dev openssl \
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev \
-  python3 xvfb xauth xdotool vorbis-tools sox \
+  python3 gettext xvfb xauth xdotool vorbis-tools sox \
   dpkg-dev lintian desktop-file-utils appstream
 
 .PHONY: all deps build programs test check-san demo demo-game demo-check docs-images bench fuzz install package clean acceptance format

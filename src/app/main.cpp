@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -14,14 +15,18 @@
 #include "platform/log_file.h"
 #include "platform/headless/headless_kit.h"
 #include "platform/render/png_writer.h"
+#include "platform/text.h"
+#include "platform/translate.h"
 #include "shell/command_line.h"
 #include "shell/error_notice.h"
+#include "shell/exit_status.h"
 #include "shell/game_session.h"
 #include "runtime/runtime.h"
 #include "shell/runtime_reporter.h"
 #include "shell/scene.h"
 #include "shell/state_dump.h"
 #ifdef LANTERN_HAVE_SDL
+#include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_kit.h"
 #endif
 
@@ -58,7 +63,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseCommandLine(argc, argv, cl, error)) {
     std::fprintf(stderr, "lantern: %s\nTry 'lantern --help'.\n", error.c_str());
-    return 2;
+    return kExitUsage;
   }
   if (cl.showHelp) {
     std::fputs(HelpText().c_str(), stdout);
@@ -68,15 +73,39 @@ int main(int argc, char** argv) {
     std::printf("lantern %s\n", VersionText());
     return 0;
   }
+  bool useHeadless = cl.headless;
+#ifdef LANTERN_HAVE_SDL
+  if (!useHeadless) {
+    std::string why;
+    if (!SdlDisplayAvailable(why)) {
+      std::fprintf(stderr, "lantern: %s; use --headless to run the game without a window\n", why.c_str());
+      return kExitNoDisplay;
+    }
+  }
+#else
+  useHeadless = true;
+#endif
+  // The player's language for the runtime's own texts (--lang, then
+  // LANTERN_LANG, then the locale); headless runs print translations only
+  // when one of the first two asks for them.
+  Translator translator;
+  auto env = [&cl](const char* name) -> const char* {
+    if (std::string_view(name) == "LANTERN_LANG" && !cl.player.language.empty()) return cl.player.language.c_str();
+    return std::getenv(name);
+  };
+  const char* asked = env("LANTERN_LANG");
+  if (!useHeadless || (asked && *asked)) translator.Open(PlayerLanguage(env), FindLocaleDir());
+
   std::filesystem::path dumpPath = Absolute(cl.dumpPath), shotPath = Absolute(cl.screenshotPath);
   std::filesystem::path inputPath = Absolute(cl.inputScript);
   if (!cl.gameDir.empty() && ::chdir(cl.gameDir.c_str()) != 0) {
     std::fprintf(stderr, "lantern: cannot open the game folder '%s': %s\n", cl.gameDir.c_str(), std::strerror(errno));
-    return 2;
+    return kExitNoGame;
   }
 
   auto rt = std::make_unique<Runtime>();
   rt->testPlay = cl.testPlay;
+  if (translator.Active()) rt->translator = &translator;
   rt->files = FileLayer(std::filesystem::current_path());
   rt->playerLayer.dirs = CurrentUserDirs();
   rt->playerLayer.options = cl.player;
@@ -94,29 +123,31 @@ int main(int argc, char** argv) {
   EarlyDialogs earlyDialogs;
   if (!cl.headless) rt->kit.dialogs = &earlyDialogs;
 #endif
-  bool useHeadless = cl.headless;
-#ifndef LANTERN_HAVE_SDL
-  useHeadless = true;
-#endif
   if (useHeadless) {
     headless = std::make_unique<HeadlessKit>();
     if (!inputPath.empty() && !headless->LoadInputScript(inputPath, error)) {
       std::fprintf(stderr, "lantern: %s\n", error.c_str());
-      return 2;
+      return kExitUsage;
     }
     rt->kit = headless->Interfaces();
   }
   RuntimeReporter reporter(rt->kit);
   rt->reporter = &reporter;
+  reporter.SetTranslator(rt->translator);
   LogFile testPlayLog;  // Log.txt, written in test play only
-  // Headless runs stamp the log with their virtual clock.
-  if (cl.testPlay && testPlayLog.Open(rt->files.Root() / "Log.txt", useHeadless ? rt->kit.clock : nullptr)) {
+  // Headless runs stamp the log with their virtual clock. A folder without a
+  // game gets no log: a start that fails so early leaves the folder as it was.
+  if (cl.testPlay && HasGame(rt->files) && testPlayLog.Open(rt->files.Root() / "Log.txt", useHeadless ? rt->kit.clock : nullptr)) {
     testPlayLog.Write(std::string("lantern ") + VersionText() + ": test play of " + rt->files.Root().string());
     reporter.SetLog(&testPlayLog);
     rt->download.log = &testPlayLog;
   }
   if (!useHeadless) {
-    reporter.SetNoticeDrawer([&rt](std::string_view a, std::string_view b) { ShowErrorNotice(*rt, a, b); });
+    reporter.SetNoticeDrawer([&rt](std::string_view a, std::string_view b) {
+      const Translator* t = rt->translator;
+      if (!t) return ShowErrorNotice(*rt, a, b);
+      ShowErrorNotice(*rt, a, b, t->Translate(SjisToUtf8(a)), t->Translate(SjisToUtf8(b)));
+    });
   }
 
   auto initKit = [&]() -> bool {
@@ -140,6 +171,12 @@ int main(int argc, char** argv) {
   options.frameLimit = cl.frames;
   options.pacing = !cl.noWait;
   int status = RunGame(*rt, scene, options, initKit);
+  // A box that ended the program says it in English too; headless runs have
+  // printed it already with the box.
+  if (status != kExitNormal && !useHeadless) {
+    const std::string why = reporter.TranslatedLastReport();
+    if (!why.empty()) std::fprintf(stderr, "lantern: %s\n", why.c_str());
+  }
   testPlayLog.Write("end of the run after " + std::to_string(scene.framesRun) + " frames, exit status " +
                     std::to_string(status));
 

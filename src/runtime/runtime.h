@@ -36,6 +36,7 @@
 #include "presentation/windows/window_state.h"
 #include "presentation/graphics/graphic_cache.h"
 #include "platform/reporter.h"
+#include "platform/translate.h"
 #include "presentation/pictures/picture.h"
 #include "shell/frame_pacer.h"
 #include "shell/function_keys.h"
@@ -57,6 +58,7 @@ struct Runtime {
   // ---- for the whole run -------------------------------------------------
   Kit kit;                       // the backend (SDL or headless)
   Reporter* reporter = nullptr;  // message boxes and error notices
+  const Translator* translator = nullptr;  // the runtime's own texts in the player's language; null: none
   FileLayer files;               // every read of a game file by path
   std::unique_ptr<ArchiveLayer> archives;  // packed archives behind `files` (UseArchives at start-up)
   bool testPlay = false;

@@ -104,7 +104,12 @@ std::string LoadBar(int ms) {
 }
 
 std::string PlainTitle(const Runtime& rt) {
-  return "[ " + SjisToUtf8(rt.gameInfo.Title()) + " ]  by  ZARN RPGエディター " + kEditorAddress + " [F8:情報変更]";
+  return FormatGameText(std::string("[ %s ]  by  ZARN RPGエディター %s [F8:情報変更]"),
+                        SjisToUtf8(rt.gameInfo.Title()).c_str(), kEditorAddress);
+}
+
+std::string TranslatedTitle(const Runtime& rt, std::string_view title) {
+  return rt.translator ? rt.translator->WithTranslation(title, "  |  ") : std::string(title);
 }
 
 std::string TestPlayStatistics(const Runtime& rt, int maxLogicMs) {
@@ -139,12 +144,12 @@ void UpdateTitleBar(Runtime& rt, TitleBarState& state, const std::array<int, 5>&
   if (rt.replayFlags.playing) DrawReplayClock(rt, EnsureFont(rt, state.font, 16));
   Window* window = rt.kit.window;
   if (mode == 0 && state.shownMode != 0) {
-    if (window) window->SetTitle(PlainTitle(rt));
+    if (window) window->SetTitle(TranslatedTitle(rt, PlainTitle(rt)));
   } else if (mode == 1 && rt.testPlay && state.drawnFrames % 3 == 0) {
     const int longest = std::max(0, *std::max_element(logicTimes.begin(), logicTimes.end()));
-    if (window) window->SetTitle(TestPlayStatistics(rt, longest));
+    if (window) window->SetTitle(TranslatedTitle(rt, TestPlayStatistics(rt, longest)));
   } else if (mode == 1 && !rt.testPlay && state.drawnFrames % 30 == 0) {
-    if (window) window->SetTitle(PlayStatistics(rt));
+    if (window) window->SetTitle(TranslatedTitle(rt, PlayStatistics(rt)));
   }
   if (rt.testPlay && rt.input.fnHeld[kKeyF8]) DrawDebugOverlay(rt, EnsureFont(rt, state.font, 16));
   state.shownMode = mode;

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lantern {
@@ -41,6 +42,9 @@ std::string LoadBar(int ms);
 std::string PlainTitle(const Runtime& rt);
 std::string TestPlayStatistics(const Runtime& rt, int maxLogicMs);
 std::string PlayStatistics(const Runtime& rt);
+/// A window title (UTF-8) with its translation after it, when the player
+/// reads another language.
+std::string TranslatedTitle(const Runtime& rt, std::string_view title);
 /// The dump's lines (Shift-JIS), in order.
 std::vector<std::string> VariableDumpLines(Runtime& rt);
 

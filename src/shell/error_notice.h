@@ -22,7 +22,13 @@ ErrorNoticeLayout LayoutErrorNotice(int t, int s, int width1, int width2);
 // Draws the notice over the back buffer (the lines are Shift-JIS).
 void DrawErrorNotice(Runtime& rt, std::string_view line1, std::string_view line2);
 
-// Draws the notice, presents it and waits for a key.
-void ShowErrorNotice(Runtime& rt, std::string_view line1, std::string_view line2);
+// Draws a translation of the notice (UTF-8 lines; either may be empty) on a
+// band of its own just below the notice's band.
+void DrawNoticeTranslation(Runtime& rt, std::string_view line1, std::string_view line2);
+
+// Draws the notice (and its translation, when there is one), presents it and
+// waits for a key.
+void ShowErrorNotice(Runtime& rt, std::string_view line1, std::string_view line2,
+                     std::string_view translated1 = {}, std::string_view translated2 = {});
 
 }  // namespace lantern

@@ -12,6 +12,8 @@
 #include "platform/text.h"
 #include "presentation/sound/sound.h"
 #include "presentation/pictures/pictures.h"
+#include "shell/diagnostics.h"
+#include "shell/exit_status.h"
 #include "shell/frame_pacer.h"
 #include "shell/game_fonts.h"
 #include "map/characters.h"
@@ -66,6 +68,13 @@ void ReadStartPosition(Runtime& rt) {
 }
 
 }  // namespace
+
+bool HasGame(const FileLayer& files) { return files.Read(kGameInfoFile).has_value(); }
+
+int EndWithoutGame(Runtime& rt) {
+  rt.fonts.UnregisterAll();
+  return kExitNoGame;
+}
 
 std::optional<int> LoadGameData(Runtime& rt) {
   DatabaseSet& dbs = rt.databases;
@@ -129,15 +138,13 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
   rt.addedFonts = RegisterGameFonts(rt.fonts, rt.files.Root());
 
   LoadResult info = LoadGameInfo(rt.gameInfo, kGameInfoFile, rt.files, *rt.reporter);
-  if (info.IsFatal()) {
-    rt.fonts.UnregisterAll();
-    return info.exitStatus;
-  }
+  if (info.IsFatal()) return EndWithoutGame(rt);
   ApplyTileSize(rt);
   rt.frameDivider = rt.gameInfo.FrameDivider();
   rt.musicPlayerBgm = rt.gameInfo.Setting(kSettingMusicPlayer) == 1;
   rt.engine = DefaultEngineValues(rt.tileSize);
-  if (rt.kit.window) rt.kit.window->SetTitle("起動中です、この処理にはしばらく時間がかかることがあります");
+  if (rt.kit.window)
+    rt.kit.window->SetTitle(TranslatedTitle(rt, "起動中です、この処理にはしばらく時間がかかることがあります"));
 
   std::vector<std::string> warnings;
   StartPlayerLayer(rt.playerLayer, rt.files, SjisToUtf8(rt.gameInfo.Title()), warnings);
@@ -149,7 +156,7 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
   if (!initKit()) {
     ShowBox(rt, "エラー", "起動に失敗しました");
     rt.fonts.UnregisterAll();
-    return -1;
+    return kExitKitFailed;
   }
   WriteLaunchSettings(rt.files, rt.launchSettings, 0, rt.launchSettings.softMode, 0);
   RemoveStaleSaveTemporaries(rt);

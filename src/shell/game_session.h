@@ -7,6 +7,7 @@
 
 namespace lantern {
 
+class FileLayer;
 struct Runtime;
 struct Scene;
 
@@ -21,10 +22,20 @@ struct SessionOptions {
 
 // Runs the game in `rt` (its kit, reporter and file layer already set, the
 // working directory at the game folder) from start-up to shutdown and
-// returns the process exit status: 0 after a normal end or a missing
-// Game.dat, -1 when the kit cannot start, 1 after a damaged data file.
-// `initKit` opens the window and devices; false when that fails.
+// returns the process exit status (shell/exit_status.h): kExitNormal after a
+// normal end, kExitNoGame without a readable Game.dat (after the reader's
+// box), kExitKitFailed when the kit cannot start, kExitDamagedData after a
+// damaged data file. `initKit` opens the window and devices; false when that
+// fails.
 int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std::function<bool()>& initKit);
+
+// True when the game folder holds a Game.dat that can be read: the test of
+// "is there a game here" that a start makes before it writes anything.
+bool HasGame(const FileLayer& files);
+
+// The end of a start without a game, once the reader's box was shown: the
+// game's fonts removed; returns kExitNoGame.
+int EndWithoutGame(Runtime& rt);
 
 // The start of a game cycle: every cycle-scoped record replaced by a fresh
 // default and the game data read again (from the second cycle on). Returns

@@ -14,6 +14,7 @@
 #include "platform/kit.h"
 #include "platform/log_file.h"
 #include "platform/reporter.h"
+#include "platform/translate.h"
 
 namespace lantern {
 
@@ -39,6 +40,13 @@ class RuntimeReporter : public Reporter {
   }
   /// Test play: the kept notices and message boxes also go into the log.
   void SetLog(LogFile* log) { log_ = log; }
+  /// The player's language: a box in the window shows its translation below
+  /// the original; where the runtime prints its boxes and notices, a
+  /// `translated msgbox:` / `translated notice:` line follows each one.
+  void SetTranslator(const Translator* translator) { translator_ = translator; }
+  /// The last message box or notice, translated as one line ("CAPTION: TEXT");
+  /// empty without a translation. What ended the program, when it ends early.
+  std::string TranslatedLastReport() const;
   /// The first kKeptReports notices / message boxes of the run.
   const std::vector<Pair>& Notices() const { return notices_; }
   const std::vector<Pair>& MessageBoxes() const { return boxes_; }
@@ -52,8 +60,13 @@ class RuntimeReporter : public Reporter {
   // Prints the notice unless it repeats the one printed last.
   void PrintNotice(const Pair& notice);
 
+  // The `translated KIND:` line after a printed box or notice.
+  void PrintTranslation(std::string_view kind, const Pair& report) const;
+
   const Kit& kit_;
   LogFile* log_ = nullptr;
+  const Translator* translator_ = nullptr;
+  Pair lastReport_;  // the last box or notice (UTF-8)
   std::function<void(std::string_view, std::string_view)> showNotice_;
   std::vector<Pair> notices_;
   std::vector<Pair> boxes_;

@@ -6,6 +6,7 @@
 #include "support/recording_reporter.h"
 #include "support/script_fixture.h"
 #include "runtime/runtime.h"
+#include "shell/exit_status.h"
 #include "shell/runtime_reporter.h"
 #include "shell/scene.h"
 #include "shell/state_dump.h"
@@ -81,12 +82,13 @@ TEST(GameSession, DrawingOnlyTheLastFrameEndsOnTheSameFrame) {
   EXPECT_EQ(last.kit.LastFrame().pixels, every.kit.LastFrame().pixels);
 }
 
-TEST(GameSession, MissingGameDatEndsWithStatusZeroBeforeTheKitStarts) {
+TEST(GameSession, MissingGameDatEndsAsNoGameBeforeTheKitStarts) {
   Session s(GameSpec{});
   s.game.Remove("Game.dat");
+  EXPECT_FALSE(HasGame(s.game.Files()));
   bool kitStarted = false;
   SessionOptions options;
-  EXPECT_EQ(RunGame(s.rt, s.scene, options, [&] { return kitStarted = true; }), 0);
+  EXPECT_EQ(RunGame(s.rt, s.scene, options, [&] { return kitStarted = true; }), kExitNoGame);
   EXPECT_FALSE(kitStarted);
   EXPECT_FALSE(s.game.Files().Exists("Game.ini"));
   ASSERT_EQ(s.reporter.MessageBoxes().size(), 1u);
