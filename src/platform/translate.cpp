@@ -34,10 +34,11 @@ bool Exists(const std::filesystem::path& p) {
   return std::filesystem::is_regular_file(p, ec);
 }
 
+bool EscapedPercent(std::string_view s, size_t at) { return s[at] == '%' && at + 1 < s.size() && s[at + 1] == '%'; }
+
 // One "%..." conversion: its length in `s` from `at` (at the '%'), 0 when none.
 size_t SpecLength(std::string_view s, size_t at) {
   size_t i = at + 1;
-  if (i < s.size() && s[i] == '%') return 2;
   while (i < s.size() && std::strchr("-+ 0#", s[i])) ++i;
   while (i < s.size() && std::isdigit(static_cast<unsigned char>(s[i]))) ++i;
   if (i < s.size() && s[i] == '.') {
@@ -159,10 +160,11 @@ const std::vector<Translator::Pattern>& Translator::Patterns() const {
     std::string literal;
     bool hasConversion = false;
     for (size_t i = 0; i < key.size();) {
-      const size_t n = key[i] == '%' ? SpecLength(key, i) : 0;
-      if (n == 0 || n == 2) {
+      const bool percent = EscapedPercent(key, i);
+      const size_t n = key[i] == '%' && !percent ? SpecLength(key, i) : 0;
+      if (n == 0) {
         literal += key[i];
-        i += n == 2 ? 2 : 1;
+        i += percent ? 2 : 1;
         continue;
       }
       if (!literal.empty()) p.pieces.push_back({0, std::move(literal)});
@@ -198,8 +200,9 @@ std::string Translator::Translate(std::string_view text) const {
     std::string out;
     size_t next = 0;
     for (size_t i = 0; i < translated.size();) {
-      const size_t n = translated[i] == '%' ? SpecLength(translated, i) : 0;
-      if (n == 2) {
+      const bool percent = EscapedPercent(translated, i);
+      const size_t n = percent ? 2 : translated[i] == '%' ? SpecLength(translated, i) : 0;
+      if (percent) {
         out += '%';
       } else if (n > 0 && next < values.size()) {
         out += values[next++];

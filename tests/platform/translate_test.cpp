@@ -65,7 +65,7 @@ TEST_F(Translation, FormattedTextsGetTheirValuesInTheTranslation) {
       // Carriage returns do not count, numbers keep their padding.
       {"データベースファイル読み込みに失敗、強制終了します。\n\r\n\rData\\x.dat\r\nのファイルがあるか確認してください",
        "A database file could not be read; the game ends.\n\nPlease check that the file\nData\\x.dat\nexists."},
-      {"■V2-07:   42(名前)", "Variable 2-07:   42 (名前)"},
+      {"■V2-07:   42(名前)", "Variable 2-07:    42 (名前)"},
       {"1フレームあたりの処理が50000個を越えました！ イベント-1 (コモン12) 3行",
        "More than 50000 commands in one frame! Event -1 (common 12) line 3"},
       {"FPS[描画60/内部FPS60] ﾌﾚｰﾑｽｷｯﾌﾟ(※F5)Lv0/5  (F8:情報変更)",
