@@ -66,7 +66,14 @@ void PlayerInput::BeginFrame(int64_t frame) {
   std::array<uint8_t, 256> keys{};
   devices_->ReadKeyboard(keys);
   const uint32_t pad = devices_->ReadPad();
-  mapped_ = MapPhysicalInput(keys, pad, *settings_, *config_);
+  physicalKeys_ = keys;
+  physicalPad_ = pad;
+  heldBackPad_ &= pad;
+  for (int scan = 0; scan < 256; ++scan) {
+    if (!keys[scan]) heldBackKeys_[scan] = 0;
+    if (heldBackKeys_[scan]) keys[scan] = 0;
+  }
+  mapped_ = MapPhysicalInput(keys, pad & ~heldBackPad_, *settings_, *config_);
 
   const LayerKeys& layer = settings_->keys;
   auto down = [&keys](uint8_t scan) { return scan != 0 && keys[scan] != 0; };
@@ -78,6 +85,12 @@ void PlayerInput::BeginFrame(int64_t frame) {
   events_.screenshotPressed = held[2] && !heldBefore_[2];
   events_.fastForwardHeld = down(layer.fastForwardHold);
   heldBefore_ = held;
+}
+
+void PlayerInput::HoldBackUntilReleased() {
+  heldBackKeys_ = physicalKeys_;
+  heldBackPad_ = physicalPad_;
+  mapped_ = MappedInput{};
 }
 
 }  // namespace lantern

@@ -50,12 +50,25 @@ class PlayerInput : public InputDevices {
   // The layer's keys of the frame begun last.
   const LayerKeyEvents& Events() const { return events_; }
   InputDevices& Devices() const { return *devices_; }
+  // The frame's keyboard and pad as the devices gave them (before the
+  // mapping), and as the game would read them: for the layer's own scenes,
+  // which must not read the devices a second time.
+  const std::array<uint8_t, 256>& PhysicalKeys() const { return physicalKeys_; }
+  uint32_t PhysicalPad() const { return physicalPad_; }
+  const MappedInput& Mapped() const { return mapped_; }
+  // Keeps every key and pad button held now from the game until it is let
+  // go (the key that closed a scene of the layer does not act in the game).
+  void HoldBackUntilReleased();
 
  private:
   InputDevices* devices_;
   const PlayerSettings* settings_;
   const KeyConfig* config_;
   MappedInput mapped_;
+  std::array<uint8_t, 256> physicalKeys_{};
+  uint32_t physicalPad_ = 0;
+  std::array<uint8_t, 256> heldBackKeys_{};
+  uint32_t heldBackPad_ = 0;
   LayerKeyEvents events_;
   std::array<bool, 4> heldBefore_{};  // settings, toggle, screenshot, pad settings
 };

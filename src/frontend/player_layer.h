@@ -14,6 +14,7 @@
 #include "frontend/player_input.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
+#include "frontend/settings_scene.h"
 #include "platform/user_dirs.h"
 
 namespace lantern {
@@ -59,6 +60,7 @@ struct PlayerLayer {
   std::string gameTitle;    // UTF-8, for the screenshot folder
   std::unique_ptr<PlayerInput> input;  // between the kit's devices and the game (AttachPlayerInput)
   bool settingsRequested = false;      // the settings key was pressed; the settings scene takes it
+  SettingsSceneState settingsScene;
   int noticeFont = -1;
   Surface overlay;                     // the frame shown with the notice over it
 };

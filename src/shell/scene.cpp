@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "download/download.h"
 #include "frontend/layer_frame.h"
+#include "frontend/settings_scene.h"
 #include "interpreter/interpreter.h"
 #include "map/characters.h"
 #include "presentation/scene/map_draw.h"
@@ -117,6 +118,16 @@ void RunFrameLoop(Runtime& rt, Scene& scene) {
     }
     rt.frame.commandsThisFrame = 0;
     if (rt.kit.input) rt.kit.input->BeginFrame(scene.framesRun);
+    if (UpdateSettingsScene(rt)) {
+      // The game waits while the settings are open: it reads no input (a
+      // replay records nothing) and runs no logic; time and sound go on.
+      ++scene.framesRun;
+      if (clock) {
+        clock->OnLogicFrame(NominalFrameMs(rt.frameDivider));
+        if (scene.pacing) scene.pacer.EndFrame(*clock, ReplaySpeed::Normal);
+      }
+      continue;
+    }
     UpdateInput(rt);
     UpdatePlayerLayer(rt);
     if (rt.replayFlags.playing && rt.replayFlags.endRequested) {
