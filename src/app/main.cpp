@@ -9,8 +9,11 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
+#include "frontend/launcher.h"
 #include "platform/files.h"
+#include "platform/fonts/font_system.h"
 #include "platform/user_dirs.h"
 #include "platform/log_file.h"
 #include "platform/headless/headless_kit.h"
@@ -53,6 +56,26 @@ class EarlyDialogs : public lantern::Dialogs {
   }
   void WaitForKey() override {}
 };
+#endif
+
+#ifdef LANTERN_HAVE_SDL
+// Started in a window with no game: the launcher's own window lists games
+// to choose from and closes before the game's opens. The folder chosen;
+// empty when no window opens (the usual no-game box follows); nothing when
+// the player closed the window.
+std::optional<std::filesystem::path> ChooseGameInLauncher(const lantern::Translator* translator) {
+  std::string error;
+  std::unique_ptr<lantern::SdlKit> kit = lantern::CreateSdlKit(lantern::SdlKitOptions{}, error);
+  if (!kit) {
+    std::fprintf(stderr, "lantern: %s\n", error.c_str());
+    return std::filesystem::path();
+  }
+  lantern::FontSystem fonts;
+  std::vector<std::string> warnings;
+  auto chosen = lantern::RunLauncher(kit->Interfaces(), fonts, translator, lantern::CurrentUserDirs(), warnings);
+  for (const std::string& line : warnings) std::fprintf(stderr, "%s\n", line.c_str());
+  return chosen;
+}
 #endif
 
 }  // namespace
@@ -98,6 +121,14 @@ int main(int argc, char** argv) {
 
   std::filesystem::path dumpPath = Absolute(cl.dumpPath), shotPath = Absolute(cl.screenshotPath);
   std::filesystem::path inputPath = Absolute(cl.inputScript);
+#ifdef LANTERN_HAVE_SDL
+  // No game here and none named: in a window, the launcher chooses one.
+  if (!useHeadless && cl.gameDir.empty() && !HasGame(FileLayer(std::filesystem::current_path()))) {
+    std::optional<std::filesystem::path> chosen = ChooseGameInLauncher(translator.Active() ? &translator : nullptr);
+    if (!chosen) return kExitNormal;
+    cl.gameDir = chosen->string();
+  }
+#endif
   if (!cl.gameDir.empty() && ::chdir(cl.gameDir.c_str()) != 0) {
     std::fprintf(stderr, "lantern: cannot open the game folder '%s': %s\n", cl.gameDir.c_str(), std::strerror(errno));
     return kExitNoGame;

@@ -1,5 +1,6 @@
 #include "frontend/player_layer.h"
 
+#include "frontend/launcher.h"
 #include "platform/files.h"
 
 namespace lantern {
@@ -25,6 +26,12 @@ fs::path StartPlayerLayer(PlayerLayer& layer, FileLayer& files, const std::strin
     layer.common = std::move(loaded.common);
     layer.settings = std::move(loaded.game);
     warnings.insert(warnings.end(), loaded.warnings.begin(), loaded.warnings.end());
+  }
+  // The launcher lists the games played last.
+  if (o.readSettingsFiles && !layer.dirs.stateHome.empty()) {
+    std::string error;
+    if (!RememberRecentGame(RecentGamesPath(layer.dirs), files.Root(), &error))
+      warnings.push_back("lantern: cannot note the game among the recent ones: " + error);
   }
   if (o.fullscreen) layer.settings.fullscreen = *o.fullscreen;
   if (o.scale) layer.settings.scale = *o.scale;

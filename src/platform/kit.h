@@ -112,6 +112,9 @@ class TextEntry {
   virtual void Begin(int maxBytes, bool cancelAllowed, const TextEntryStyle& style) = 0;
   // Colours and position may change while the field is open.
   virtual void SetStyle(const TextEntryStyle& style) {}
+  // Replaces the text typed so far (completion of what was typed), cut
+  // like typed text.
+  virtual void SetText(std::string_view utf8) {}
   // true while the player is still typing.
   virtual bool Active() = 0;
   // The text typed so far (UTF-8); `Cancelled` when the player pressed Escape.

@@ -147,6 +147,8 @@ const ScriptEvent* HeadlessKit::NextEntryAnswer() const {
   return nullptr;
 }
 
+void HeadlessKit::SetText(std::string_view utf8) { entryText_ = LimitEntryText(std::string(utf8), entryMaxBytes_); }
+
 bool HeadlessKit::Active() {
   if (!entryActive_) return false;
   const ScriptEvent* answer = NextEntryAnswer();

@@ -85,6 +85,8 @@ class HeadlessKit final : public Clock,
   // TextEntry
   void Begin(int maxBytes, bool cancelAllowed, const TextEntryStyle& style) override;
   bool Active() override;
+  // The script's answer replaces it when the field's answer comes.
+  void SetText(std::string_view utf8) override;
   std::string Text() override { return entryText_; }
   bool Cancelled() override { return entryCancelled_; }
   void End() override;

@@ -52,6 +52,7 @@ class SdlKitImpl final : public SdlKit,
   // TextEntry
   void Begin(int maxBytes, bool cancelAllowed, const TextEntryStyle& style) override;
   void SetStyle(const TextEntryStyle& style) override;
+  void SetText(std::string_view utf8) override;
   bool Active() override { return entryActive_; }
   std::string Text() override { return entryText_; }
   bool Cancelled() override { return entryCancelled_; }

@@ -58,6 +58,11 @@ void SdlKitImpl::SetStyle(const TextEntryStyle& style) {
   if (moved) UpdateInputRect();
 }
 
+void SdlKitImpl::SetText(std::string_view utf8) {
+  entryText_ = LimitEntryText(WithoutControls(utf8), entryMaxBytes_);
+  composition_.clear();
+}
+
 void SdlKitImpl::End() {
   entryActive_ = false;
   composition_.clear();
