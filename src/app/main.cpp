@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "frontend/launcher.h"
+#include "frontend/settings.h"
 #include "platform/files.h"
 #include "platform/fonts/font_system.h"
 #include "platform/user_dirs.h"
@@ -108,16 +109,15 @@ int main(int argc, char** argv) {
 #else
   useHeadless = true;
 #endif
-  // The player's language for the runtime's own texts (--lang, then
-  // LANTERN_LANG, then the locale); headless runs print translations only
-  // when one of the first two asks for them.
+  // The player's language for the runtime's own texts: --lang, the settings
+  // file's, LANTERN_LANG, then the locale; headless runs read no settings
+  // file and print translations only when --lang or LANTERN_LANG asks. A
+  // game's own settings file may change it once the game is known.
   Translator translator;
-  auto env = [&cl](const char* name) -> const char* {
-    if (std::string_view(name) == "LANTERN_LANG" && !cl.player.language.empty()) return cl.player.language.c_str();
-    return std::getenv(name);
-  };
-  const char* asked = env("LANTERN_LANG");
-  if (!useHeadless || (asked && *asked)) translator.Open(PlayerLanguage(env), FindLocaleDir());
+  std::string language = cl.player.language;
+  if (language.empty() && !cl.headless)
+    language = LoadPlayerSettings(CommonSettingsPath(CurrentUserDirs()), {}).common.language;
+  OpenPlayerLanguage(translator, language, useHeadless);
 
   std::filesystem::path dumpPath = Absolute(cl.dumpPath), shotPath = Absolute(cl.screenshotPath);
   std::filesystem::path inputPath = Absolute(cl.inputScript);
@@ -136,7 +136,9 @@ int main(int argc, char** argv) {
 
   auto rt = std::make_unique<Runtime>();
   rt->testPlay = cl.testPlay;
-  if (translator.Active()) rt->translator = &translator;
+  rt->translator = &translator;
+  rt->playerLayer.translator = &translator;
+  rt->playerLayer.translatorLanguage = language;
   rt->files = FileLayer(std::filesystem::current_path());
   rt->playerLayer.dirs = CurrentUserDirs();
   rt->playerLayer.options = cl.player;

@@ -36,6 +36,7 @@ fs::path StartPlayerLayer(PlayerLayer& layer, FileLayer& files, const std::strin
   if (o.fullscreen) layer.settings.fullscreen = *o.fullscreen;
   if (o.scale) layer.settings.scale = *o.scale;
   if (!o.language.empty()) layer.settings.language = o.language;
+  if (!o.soundFont.empty()) layer.settings.soundFont = o.soundFont;
   layer.fastForward.speed = layer.settings.fastForwardSpeed;
   if (o.fastForward) {
     layer.fastForward.speed = *o.fastForward;

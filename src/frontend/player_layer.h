@@ -20,6 +20,8 @@
 namespace lantern {
 
 class FileLayer;
+class Translator;
+class Window;
 
 // What the command line asks of the layer; it beats the settings files for
 // this run and is never saved.
@@ -63,6 +65,12 @@ struct PlayerLayer {
   SettingsSceneState settingsScene;
   int noticeFont = -1;
   Surface overlay;                     // the frame shown with the notice over it
+
+  // What ApplyPlayerSettings put in force last (apply_settings.h).
+  std::optional<PlayerSettings> applied;
+  const Window* appliedWindow = nullptr;  // the window the scaling went to
+  Translator* translator = nullptr;       // the process's translator, which the language setting opens
+  std::string translatorLanguage;         // the language it was opened for ("": the environment's)
 };
 
 // Sets up the layer for the game whose title (UTF-8) is known: its id, the

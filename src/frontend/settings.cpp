@@ -84,6 +84,10 @@ const Field kFields[] = {
     {"sound", "effect-volume",
      [](std::string_view v, PlayerSettings& s) { auto n = IntIn(v, 0, 100); return n && (s.effectVolume = *n, true); },
      [](const PlayerSettings& s) { return std::to_string(s.effectVolume); }},
+    {"sound", "sound-font",
+     [](std::string_view v, PlayerSettings& s) {
+       return (v.empty() || (v[0] == '/' && v.find('\n') == std::string_view::npos)) && (s.soundFont = v, true); },
+     [](const PlayerSettings& s) { return s.soundFont; }},
     {"picture", "scale",
      [](std::string_view v, PlayerSettings& s) { auto m = ParseScaleMode(v); return m && (s.scale = *m, true); },
      [](const PlayerSettings& s) { return std::string(ScaleModeName(s.scale)); }},

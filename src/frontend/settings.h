@@ -77,6 +77,7 @@ inline constexpr int kFastForwardUnlimited = 0;
 struct PlayerSettings {
   int musicVolume = 100;   // percent, applied after the game's own volume
   int effectVolume = 100;  // percent
+  std::string soundFont;   // the MIDI sound font (absolute path); empty: the system's
   ScaleMode scale = ScaleMode::Aspect;
   bool fullscreen = false;
   int frameSkip = 0;                 // 0..5

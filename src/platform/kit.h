@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/screen_fit.h"
 #include "platform/surface.h"
 
 namespace lantern {
@@ -75,6 +76,8 @@ class Window {
   virtual bool PumpMessages() = 0;
   virtual void SetSizeFactor(double factor) {}
   virtual void SetFullscreen(bool fullscreen) {}
+  // How the frame fills the window (the mouse follows it).
+  virtual void SetScaling(ScreenScale scale) {}
   // Called after the display has been rebuilt (a lost device, a mode
   // change) and the window has restored what it keeps itself, so that the
   // game reloads its own graphics.

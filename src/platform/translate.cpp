@@ -132,6 +132,17 @@ std::filesystem::path FindLocaleDir() {
   return {};
 }
 
+bool OpenPlayerLanguage(Translator& translator, std::string_view chosen, bool onlyWhenAsked) {
+  const std::string choice(chosen);
+  auto env = [&choice](const char* name) -> const char* {
+    if (!choice.empty() && std::strcmp(name, "LANTERN_LANG") == 0) return choice.c_str();
+    return std::getenv(name);
+  };
+  const char* asked = env("LANTERN_LANG");
+  if (onlyWhenAsked && !(asked && *asked)) return translator.Open({}, {});
+  return translator.Open(PlayerLanguage(env), FindLocaleDir());
+}
+
 bool Translator::Open(const std::string& language, const std::filesystem::path& localeDir) {
   active_ = false;
   if (language.empty() || localeDir.empty()) return false;

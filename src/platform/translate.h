@@ -25,6 +25,15 @@ std::string PlayerLanguage(const std::function<const char*(const char*)>& env);
 /// neither holds the English catalog.
 std::filesystem::path FindLocaleDir();
 
+class Translator;
+
+/// Opens `translator` for the language the player chose: `chosen` (the
+/// settings' language or --lang, as LANTERN_LANG would give it) or, when it
+/// is empty, LANTERN_LANG and then the locale. With `onlyWhenAsked`
+/// (headless runs) the locale alone opens nothing. False, and the translator
+/// inactive, when nothing is to be translated (Japanese, or no catalog).
+bool OpenPlayerLanguage(Translator& translator, std::string_view chosen, bool onlyWhenAsked);
+
 /// Every catalog key (generated from po/lantern.pot).
 std::span<const std::string_view> RuntimeTextKeys();
 

@@ -114,7 +114,8 @@ Options:
   --window            start in a window
   --scale MODE        how the picture fills the window: integer, aspect,
                       stretch or sharp-bilinear
-  --soundfont FILE    the General MIDI sound font (.sf2) for MIDI music
+  --soundfont FILE    the General MIDI sound font (.sf2, .sf3) for MIDI music
+                      instead of the system's
   --save-path DIR     keep saves, Game.ini and every file the game writes in
                       DIR (default: the game folder, or when the player cannot
                       write there, ~/.local/share/lantern/GAME-ID)

@@ -5,6 +5,7 @@
 #include "data/archive/archive_layer.h"
 #include "data/database.h"
 #include "data/game_info.h"
+#include "frontend/apply_settings.h"
 #include "frontend/layer_frame.h"
 #include "frontend/player_layer.h"
 #include "interpreter/common_events.h"
@@ -148,8 +149,11 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
 
   std::vector<std::string> warnings;
   StartPlayerLayer(rt.playerLayer, rt.files, SjisToUtf8(rt.gameInfo.Title()), warnings);
-  for (const std::string& line : warnings) std::fprintf(stderr, "%s\n", line.c_str());
   ReadLaunchSettings(rt.files, rt.launchSettings);
+  // The language, volumes, frame-skip level and sound font count from the
+  // first box on; the window's scaling follows once the window is open.
+  ApplyPlayerSettings(rt, rt.playerLayer.settings, &warnings);
+  for (const std::string& line : warnings) std::fprintf(stderr, "%s\n", line.c_str());
   if (rt.kit.window) rt.kit.window->SetFullscreen(StartsFullscreen(rt.playerLayer, rt.launchSettings.windowMode == 0));
   DecideDisplayMode(rt);
 
@@ -162,6 +166,7 @@ int RunGame(Runtime& rt, Scene& scene, const SessionOptions& options, const std:
   RemoveStaleSaveTemporaries(rt);
   if (rt.kit.audio) rt.kit.audio->Attach(&rt.mixer);
   AttachPlayerInput(rt);
+  ApplyPlayerSettings(rt, rt.playerLayer.settings);
   InstallDisplayRestoreHook(rt);
   rt.archives = UseArchives(rt.files, "zarn", rt.gameInfo.ArchiveKey());
 

@@ -107,6 +107,35 @@ TEST(Mixer, MixesLevelsAndEndsPlaysOnce) {
   EXPECT_EQ(mixer.LengthMs(a), 100);
 }
 
+// The player's volumes scale what is heard of each group; the level the
+// game set, and what it reads back, stay as they were.
+TEST(Mixer, GroupGainsScaleTheOutputButNotTheLevels) {
+  Mixer mixer;
+  std::string error;
+  const int music = mixer.Create(OpenSoundStream(FlatWav(100, kMixRate, 1000), error), 1, MixGroup::Music);
+  const int effect = mixer.Create(OpenSoundStream(FlatWav(100, kMixRate, 1000), error), 4, MixGroup::Effects);
+  mixer.SetVolume(music, 100);
+  mixer.SetVolume(effect, 50);
+  mixer.Play(music, true, true);
+  mixer.Play(effect, true, true);
+  std::vector<int16_t> out(2 * 16);
+  struct Case {
+    double musicGain, effectGain;
+    int16_t heard;
+  } cases[] = {{1.0, 1.0, 1500}, {0.5, 1.0, 1000}, {1.0, 0.0, 1000}, {0.0, 0.0, 0}, {0.25, 2.0, 750}};
+  for (const Case& c : cases) {
+    mixer.SetGroupGain(MixGroup::Music, c.musicGain);
+    mixer.SetGroupGain(MixGroup::Effects, c.effectGain);
+    mixer.Mix(out.data(), 16);
+    EXPECT_EQ(out[8], c.heard) << c.musicGain << " " << c.effectGain;
+    EXPECT_DOUBLE_EQ(mixer.Level(music), 1.0);
+    EXPECT_DOUBLE_EQ(mixer.Level(effect), 0.5);
+  }
+  // Silent groups still move on, as they would heard.
+  EXPECT_TRUE(mixer.IsPlaying(music));
+  EXPECT_EQ(mixer.PositionMs(effect), mixer.PositionMs(music));
+}
+
 TEST(Mixer, PitchLoopStartAndHeadlessAdvanceAgree) {
   Mixer mixed, advanced;
   int m = MakeSound(mixed, 1000, 22050), a = MakeSound(advanced, 1000, 22050);

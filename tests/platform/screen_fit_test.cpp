@@ -5,31 +5,60 @@
 namespace lantern {
 namespace {
 
-TEST(ScreenFit, KeepsTheAspectAndPrefersWholeFactors) {
+TEST(ScreenFit, EachScalingModeFillsTheWindowItsWay) {
+  using S = ScreenScale;
   struct Row {
+    S scale;
     int outW, outH;
     ScreenRect want;
   } rows[] = {
-      {640, 480, {0, 0, 640, 480}},
-      {1280, 960, {0, 0, 1280, 960}},
-      {1920, 1080, {320, 60, 1280, 960}},  // 2x fills 89 %: whole factor
-      {1366, 768, {171, 0, 1024, 768}},    // 1x would fill 62 %: stretched
-      {800, 480, {80, 0, 640, 480}},       // pillar box
-      {640, 600, {0, 60, 640, 480}},       // letter box
-      {320, 240, {0, 0, 320, 240}},        // smaller than the frame
-      {0, 480, {0, 0, 0, 0}},
+      {S::Integer, 640, 480, {0, 0, 640, 480}},
+      {S::Integer, 1920, 1080, {320, 60, 1280, 960}},  // 2x; 2.25x would not be whole
+      {S::Integer, 1366, 768, {363, 144, 640, 480}},   // 1x: nothing larger is whole
+      {S::Integer, 1279, 2000, {319, 760, 640, 480}},  // one pixel short of 2x
+      {S::Integer, 320, 300, {0, 30, 320, 240}},       // smaller than the frame: scaled down
+      {S::Aspect, 1920, 1080, {240, 0, 1440, 1080}},
+      {S::Aspect, 1366, 768, {171, 0, 1024, 768}},
+      {S::Aspect, 800, 480, {80, 0, 640, 480}},        // pillar box
+      {S::Aspect, 640, 600, {0, 60, 640, 480}},        // letter box
+      {S::Aspect, 1000, 1000, {0, 125, 1000, 750}},
+      {S::SharpBilinear, 1366, 768, {171, 0, 1024, 768}},
+      {S::Stretch, 1366, 768, {0, 0, 1366, 768}},
+      {S::Stretch, 100, 900, {0, 0, 100, 900}},
+      {S::Aspect, 0, 480, {0, 0, 0, 0}},
+      {S::Stretch, 640, 0, {0, 0, 0, 0}},
   };
   for (auto r : rows) {
-    ScreenRect got = FitScreen(r.outW, r.outH, 640, 480);
-    EXPECT_EQ(got.x, r.want.x) << r.outW << "x" << r.outH;
-    EXPECT_EQ(got.y, r.want.y) << r.outW << "x" << r.outH;
-    EXPECT_EQ(got.w, r.want.w) << r.outW << "x" << r.outH;
-    EXPECT_EQ(got.h, r.want.h) << r.outW << "x" << r.outH;
+    ScreenRect got = FitScreen(r.outW, r.outH, 640, 480, r.scale);
+    const std::string where = std::to_string(static_cast<int>(r.scale)) + " in " + std::to_string(r.outW) + "x" +
+                              std::to_string(r.outH);
+    EXPECT_EQ(got.x, r.want.x) << where;
+    EXPECT_EQ(got.y, r.want.y) << where;
+    EXPECT_EQ(got.w, r.want.w) << where;
+    EXPECT_EQ(got.h, r.want.h) << where;
   }
 }
 
+// Sharp bilinear blows the frame up by the smallest whole factor that covers
+// the window's rectangle, so the smooth scale only ever shrinks.
+TEST(ScreenFit, SharpBilinearPrescalesByTheFactorThatCoversTheRectangle) {
+  struct Row {
+    ScreenRect fit;
+    int factor;
+  } rows[] = {
+      {{0, 0, 1024, 768}, 2},   // 1.6x
+      {{0, 0, 1440, 1080}, 3},  // 2.25x
+      {{0, 0, 1280, 960}, 1},   // a whole factor: nearest alone keeps pixels even
+      {{0, 0, 640, 480}, 1},
+      {{0, 0, 320, 240}, 1},    // smaller: a smooth scale down needs no blow-up
+      {{0, 0, 6500, 4875}, 8},  // 10.2x: at most 8
+  };
+  for (auto r : rows) EXPECT_EQ(SharpPrescale(r.fit, 640, 480), r.factor) << r.fit.w << "x" << r.fit.h;
+  EXPECT_EQ(SharpPrescale({0, 0, 1024, 768}, 0, 480), 1);
+}
+
 TEST(ScreenFit, MapsPointsBothWays) {
-  ScreenRect fit = FitScreen(1920, 1080, 640, 480);  // 2x at (320, 60)
+  ScreenRect fit = FitScreen(1920, 1080, 640, 480, ScreenScale::Integer);  // 2x at (320, 60)
   int fx, fy;
   OutputToFrame(fit, 640, 480, 320, 60, fx, fy);
   EXPECT_EQ(fx, 0);
@@ -49,6 +78,23 @@ TEST(ScreenFit, MapsPointsBothWays) {
   }
   OutputToFrame(ScreenRect{}, 640, 480, 5, 5, fx, fy);
   EXPECT_EQ(fx, 0);
+}
+
+// The mouse follows the mode: stretched, x and y scale apart.
+TEST(ScreenFit, TheMouseFollowsAStretchedFrame) {
+  ScreenRect fit = FitScreen(1280, 480, 640, 480, ScreenScale::Stretch);
+  int fx, fy;
+  OutputToFrame(fit, 640, 480, 1279, 479, fx, fy);
+  EXPECT_EQ(fx, 639);
+  EXPECT_EQ(fy, 479);
+  OutputToFrame(fit, 640, 480, 640, 240, fx, fy);
+  EXPECT_EQ(fx, 320);
+  EXPECT_EQ(fy, 240);
+  fit = FitScreen(1280, 480, 640, 480, ScreenScale::Aspect);  // pillar box: x 320..959
+  OutputToFrame(fit, 640, 480, 320, 0, fx, fy);
+  EXPECT_EQ(fx, 0);
+  OutputToFrame(fit, 640, 480, 1279, 0, fx, fy);
+  EXPECT_GT(fx, 639);
 }
 
 }  // namespace

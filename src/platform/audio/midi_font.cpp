@@ -2,7 +2,10 @@
 
 #include <fluidsynth.h>
 
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/audio/mixer.h"
 
@@ -62,6 +65,37 @@ std::string MidiFont::FindInstalled() {
   return {};
 }
 
+bool MidiFont::CheckFile(const std::string& path, std::string& why) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) {
+    why = "the sound font " + path + " is missing or not a file";
+    return false;
+  }
+  std::ifstream in(path, std::ios::binary);
+  char head[12] = {};
+  if (!in || !in.read(head, sizeof head)) {
+    why = "the sound font " + path + " cannot be read";
+    return false;
+  }
+  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0) {
+    why = "the file " + path + " is no sound font (SF2 or SF3)";
+    return false;
+  }
+  return true;
+}
+
+std::string MidiFont::Path() const {
+  std::lock_guard g(pathLock_);
+  return path_;
+}
+
+bool MidiFont::UseFile(std::string path) {
+  std::lock_guard g(pathLock_);
+  if (state_.load() != kIdle) return false;
+  path_ = std::move(path);
+  return true;
+}
+
 void MidiFont::Request() {
   if (loading_ == Loading::Manual) return;
   std::call_once(started_, [this] {
@@ -81,14 +115,23 @@ void MidiFont::LoadNow() {
 void MidiFont::Load() {
   QuietLogs();
   int result = kFailed;
+  const std::string path = Path();
   settings_ = new_fluid_settings();
-  if (settings_ && !path_.empty()) {
+  if (settings_ && !path.empty()) {
     fluid_settings_setnum(settings_, "synth.sample-rate", kMixRate);
     // Every synthesizer is used under SynthLock, so FluidSynth's own lock is
     // not needed.
     fluid_settings_setint(settings_, "synth.threadsafe-api", 0);
     holder_ = new_fluid_synth(settings_);
-    int id = holder_ ? fluid_synth_sfload(holder_, path_.c_str(), 0) : FLUID_FAILED;
+    int id = holder_ ? fluid_synth_sfload(holder_, path.c_str(), 0) : FLUID_FAILED;
+    // A font of the player's that FluidSynth refuses gives way to the
+    // installed one.
+    const std::string installed = FindInstalled();
+    if (id == FLUID_FAILED && holder_ && !installed.empty() && installed != path) {
+      std::fprintf(stderr, "lantern: the sound font %s cannot be loaded; MIDI plays with %s\n", path.c_str(),
+                   installed.c_str());
+      id = fluid_synth_sfload(holder_, installed.c_str(), 0);
+    }
     if (id != FLUID_FAILED) font_ = fluid_synth_get_sfont_by_id(holder_, id);
     if (font_) result = kReady;
   }

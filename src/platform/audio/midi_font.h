@@ -27,12 +27,21 @@ class MidiFont {
   MidiFont(const MidiFont&) = delete;
   MidiFont& operator=(const MidiFont&) = delete;
 
-  /// The font of the process: the first General MIDI font installed.
+  /// The font of the process: the player's font (UseFile) or the first
+  /// General MIDI font installed.
   static MidiFont& Shared();
   /// Where a General MIDI font is installed; empty when none is.
   static std::string FindInstalled();
+  /// Whether `path` names a readable sound font (SF2 or SF3: a RIFF file of
+  /// the form 'sfbk'); false with `why` set to one line when it does not.
+  static bool CheckFile(const std::string& path, std::string& why);
 
-  const std::string& Path() const { return path_; }
+  /// The file this font loads.
+  std::string Path() const;
+  /// Loads `path` instead, unless loading has begun; false when it has. A
+  /// file that then fails to load gives way to the installed font, with one
+  /// line on standard error.
+  bool UseFile(std::string path);
   /// Starts loading unless it has started; never waits.
   void Request();
   /// Loads on the calling thread (at once when it is loaded already).
@@ -55,6 +64,7 @@ class MidiFont {
   enum : int { kIdle, kLoading, kReady, kFailed };
   void Load();
 
+  mutable std::mutex pathLock_;
   std::string path_;
   Loading loading_;
   std::atomic<int> state_{kIdle};

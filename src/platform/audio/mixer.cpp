@@ -31,6 +31,7 @@ struct Sound {
   int playRate = kMixRate;
   int64_t loopStart = 0;
   float gain = 0;
+  MixGroup group = MixGroup::Music;
   std::vector<Voice> voices;
   uint64_t playSerial = 0;  // for reusing the oldest play
   std::vector<uint64_t> startedAt;
@@ -85,11 +86,10 @@ bool NextFrame(Sound& s, Voice& v) {
   return !atEnd || Restart(s, v);
 }
 
-void MixVoice(Sound& s, Voice& v, int32_t* acc, int frames) {
+void MixVoice(Sound& s, Voice& v, float gain, int32_t* acc, int frames) {
   // A stream that is not ready yet starts where it is once it is.
   if (s.streamed && !v.stream->Ready()) return;
   const double step = s.Step();
-  const float gain = s.gain;
   // At the end already (an empty sound, or a position set past the end).
   if ((s.streamed ? !Fill(v, v.index) : v.index >= s.frames) && !Restart(s, v)) {
     v.playing = false;
@@ -155,6 +155,7 @@ struct Mixer::Impl {
   int nextHandle = 1;
   uint64_t useSerial = 0;
   int64_t decodedBudget = kDecodedBudgetBytes;
+  std::array<float, 2> groupGain = {1.0f, 1.0f};
   std::vector<int32_t> acc;
 
   Sound* Find(int handle) {
@@ -170,9 +171,10 @@ struct Mixer::Impl {
 Mixer::Mixer() : impl_(std::make_unique<Impl>()) {}
 Mixer::~Mixer() = default;
 
-int Mixer::Create(std::unique_ptr<SoundStream> stream, int buffers) {
+int Mixer::Create(std::unique_ptr<SoundStream> stream, int buffers, MixGroup group) {
   if (!stream) return 0;
   Sound s;
+  s.group = group;
   s.rate = ClampRate(stream->Rate());
   s.playRate = s.rate;
   buffers = std::clamp(buffers, 1, 16);
@@ -279,6 +281,17 @@ double Mixer::Level(int handle) const {
   return s ? s->gain : -1.0;
 }
 
+void Mixer::SetGroupGain(MixGroup group, double gain) {
+  if (!(gain == gain)) gain = 0;  // NaN
+  std::lock_guard g(impl_->lock);
+  impl_->groupGain[static_cast<size_t>(group)] = static_cast<float>(std::clamp(gain, 0.0, 1.0));
+}
+
+double Mixer::GroupGain(MixGroup group) const {
+  std::lock_guard g(impl_->lock);
+  return impl_->groupGain[static_cast<size_t>(group)];
+}
+
 int Mixer::Frequency(int handle) const {
   std::lock_guard g(impl_->lock);
   const Sound* s = impl_->Find(handle);
@@ -362,14 +375,15 @@ void Mixer::Mix(int16_t* out, int frames) {
   std::lock_guard g(impl_->lock);
   impl_->acc.assign(static_cast<size_t>(frames) * 2, 0);
   for (auto& [handle, s] : impl_->sounds) {
-    if (s.gain <= 0.0f) {
+    const float gain = s.gain * impl_->groupGain[static_cast<size_t>(s.group)];
+    if (gain <= 0.0f) {
       // Silent voices still move on, without the cost of mixing.
       for (Voice& v : s.voices)
         if (v.playing && !s.streamed) AdvanceVoice(s, v, frames);
       if (!s.streamed) continue;
     }
     for (Voice& v : s.voices)
-      if (v.playing) MixVoice(s, v, impl_->acc.data(), frames);
+      if (v.playing) MixVoice(s, v, gain, impl_->acc.data(), frames);
   }
   for (size_t i = 0; i < impl_->acc.size(); ++i)
     out[i] = static_cast<int16_t>(std::clamp<int32_t>(impl_->acc[i], -32768, 32767));

@@ -7,6 +7,7 @@
 // that positions, lengths and "is it playing" are the same in both.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -28,6 +29,9 @@ inline constexpr int kWholeEffectSeconds = 10;
 /// What all sounds decoded in full may take together by default.
 inline constexpr int64_t kDecodedBudgetBytes = int64_t{256} << 20;
 
+/// The player's two volumes: music (and background sound), and effects.
+enum class MixGroup : uint8_t { Music, Effects };
+
 /// Whether an effect made from the stream is cut at kMaxEffectSeconds.
 bool EffectIsCut(const SoundStream& stream);
 
@@ -43,7 +47,8 @@ class Mixer {
   /// is an effect: up to that many plays overlap, it plays at most
   /// kMaxEffectSeconds, and it is decoded in full when it is short enough
   /// (kWholeEffectSeconds, or already in memory) and streams otherwise.
-  int Create(std::unique_ptr<SoundStream> stream, int buffers);
+  /// `group` names the player's volume it is heard at.
+  int Create(std::unique_ptr<SoundStream> stream, int buffers, MixGroup group = MixGroup::Music);
   /// Stops and forgets the sound; unknown handles are ignored.
   void Delete(int handle);
   /// Deletes every sound.
@@ -60,8 +65,14 @@ class Mixer {
   bool IsPlaying(int handle) const;
   /// Volume in percent; 100 and above play at full level.
   void SetVolume(int handle, double percent);
-  /// The level set last, 0-1; -1 for an unknown handle.
+  /// The level set last, 0-1; -1 for an unknown handle. The group's gain
+  /// is not part of it.
   double Level(int handle) const;
+  /// The player's volume of a group, 0-1 (1 at first): what is mixed is
+  /// each sound's level times its group's gain. Nothing the game reads of a
+  /// sound changes with it.
+  void SetGroupGain(MixGroup group, double gain);
+  double GroupGain(MixGroup group) const;
   /// The file's own sample rate; -1 for an unknown handle.
   int Frequency(int handle) const;
   /// Playback rate in Hz; -1 restores the file's own.

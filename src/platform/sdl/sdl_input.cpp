@@ -1,14 +1,15 @@
 // Keyboard, game controller and mouse of the SDL backend.
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 #include "platform/keys.h"
+#include "platform/user_dirs.h"
 #include "platform/sdl/sdl_kit_impl.h"
 
 namespace lantern::sdl_detail {
 namespace {
 
-// The left stick counts as a direction beyond 40 % of its travel.
-constexpr int kStickDeadZone = 13107;
 // A trigger counts as a button beyond half way.
 constexpr int kTriggerThreshold = 16384;
 
@@ -66,20 +67,35 @@ void SdlKitImpl::ClosePad() {
   if (joystick_) SDL_JoystickClose(joystick_);
   pad_ = nullptr;
   joystick_ = nullptr;
+  padId_ = PadDevices::kNone;
+  stickHeld_ = 0;
+  padLatch_.Clear();
+}
+
+void SdlKitImpl::StartPads() {
+  // The player's own mappings (SDL's game-controller format) come before
+  // SDL's database, so a pad SDL does not know works too.
+  const std::filesystem::path mappings = CurrentUserDirs().configHome / "lantern" / "gamecontrollerdb.txt";
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(mappings, ec) &&
+      SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
+    std::fprintf(stderr, "lantern: pad mappings %s not read: %s\n", mappings.c_str(), SDL_GetError());
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    padDevices_.Add(SDL_JoystickGetDeviceInstanceID(i), SDL_IsGameController(i));
+  ChoosePad();
 }
 
 void SdlKitImpl::ChoosePad() {
-  if (pad_ && SDL_GameControllerGetAttached(pad_)) return;
-  if (joystick_ && SDL_JoystickGetAttached(joystick_)) {
-    // A plain joystick gives way to a real controller plugged in later.
-    bool controller = false;
-    for (int i = 0; i < SDL_NumJoysticks() && !controller; ++i) controller = SDL_IsGameController(i);
-    if (!controller) return;
-  }
+  const int32_t want = padDevices_.Active();
+  if (want == padId_) return;
   ClosePad();
-  for (int i = 0; i < SDL_NumJoysticks() && !pad_; ++i)
-    if (SDL_IsGameController(i)) pad_ = SDL_GameControllerOpen(i);
-  for (int i = 0; i < SDL_NumJoysticks() && !pad_ && !joystick_; ++i) joystick_ = SDL_JoystickOpen(i);
+  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+    if (SDL_JoystickGetDeviceInstanceID(i) != want) continue;
+    if (padDevices_.IsController(want)) pad_ = SDL_GameControllerOpen(i);
+    else joystick_ = SDL_JoystickOpen(i);
+    if (pad_ || joystick_) padId_ = want;
+    return;
+  }
 }
 
 bool SdlKitImpl::HandleInputEvent(const SDL_Event& e) {
@@ -132,11 +148,23 @@ bool SdlKitImpl::HandleInputEvent(const SDL_Event& e) {
         ChangePad(padbits::kDown, e.jhat.value & SDL_HAT_DOWN);
       }
       return true;
+    // A pad plugged in or out mid-game: every device comes as a joystick
+    // (a controller as well, which needs nothing more here).
+    case SDL_JOYDEVICEADDED:
+      if (controllersStarted_) {
+        padDevices_.Add(SDL_JoystickGetDeviceInstanceID(e.jdevice.which), SDL_IsGameController(e.jdevice.which));
+        ChoosePad();
+      }
+      return true;
+    case SDL_JOYDEVICEREMOVED:
+      if (controllersStarted_) {
+        padDevices_.Remove(e.jdevice.which);
+        ChoosePad();
+      }
+      return true;
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
-    case SDL_JOYDEVICEADDED:
-    case SDL_JOYDEVICEREMOVED:
-      if (controllersStarted_) ChoosePad();
+    case SDL_CONTROLLERDEVICEREMAPPED:
       return true;
     default:
       return false;
@@ -151,7 +179,7 @@ void SdlKitImpl::ClearLatches() {
 
 // A direction the stick still holds is not let go by its d-pad button.
 void SdlKitImpl::ChangePad(uint32_t bit, bool down) {
-  if (!down && (StickBits() & bit)) return;
+  if (!down && (stickHeld_ & bit)) return;
   padLatch_.Change(BitIndex(bit), down);
 }
 
@@ -170,13 +198,8 @@ void SdlKitImpl::ReadKeyboard(std::array<uint8_t, 256>& keys) {
 // the directions, its buttons 1 to 12 the pad buttons.
 uint32_t SdlKitImpl::ReadPlainJoystick() {
   uint32_t bits = 0;
-  if (SDL_JoystickNumAxes(joystick_) >= 2) {
-    int x = SDL_JoystickGetAxis(joystick_, 0), y = SDL_JoystickGetAxis(joystick_, 1);
-    if (x < -kStickDeadZone) bits |= padbits::kLeft;
-    if (x > kStickDeadZone) bits |= padbits::kRight;
-    if (y < -kStickDeadZone) bits |= padbits::kUp;
-    if (y > kStickDeadZone) bits |= padbits::kDown;
-  }
+  if (SDL_JoystickNumAxes(joystick_) >= 2)
+    bits |= ReadStick(SDL_JoystickGetAxis(joystick_, 0), SDL_JoystickGetAxis(joystick_, 1));
   if (SDL_JoystickNumHats(joystick_) >= 1) {
     Uint8 hat = SDL_JoystickGetHat(joystick_, 0);
     if (hat & SDL_HAT_LEFT) bits |= padbits::kLeft;
@@ -190,17 +213,9 @@ uint32_t SdlKitImpl::ReadPlainJoystick() {
   return bits;
 }
 
-// The directions of the controller's left stick (analog, read as it is now).
-uint32_t SdlKitImpl::StickBits() {
-  if (!pad_) return 0;
-  uint32_t bits = 0;
-  int x = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX);
-  int y = SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY);
-  if (x < -kStickDeadZone) bits |= padbits::kLeft;
-  if (x > kStickDeadZone) bits |= padbits::kRight;
-  if (y < -kStickDeadZone) bits |= padbits::kUp;
-  if (y > kStickDeadZone) bits |= padbits::kDown;
-  return bits;
+uint32_t SdlKitImpl::ReadStick(int x, int y) {
+  stickHeld_ = StickDirections(x, y, stickHeld_);
+  return stickHeld_;
 }
 
 // Buttons and hat come through the latch, so a press and release between
@@ -216,7 +231,8 @@ uint32_t SdlKitImpl::ReadPad() {
 uint32_t SdlKitImpl::LivePad() {
   if (joystick_) return ReadPlainJoystick();
   if (!pad_) return 0;
-  uint32_t bits = StickBits();
+  uint32_t bits = ReadStick(SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTX),
+                            SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_LEFTY));
   for (const auto& b : kPadButtons)
     if (SDL_GameControllerGetButton(pad_, b.button)) bits |= b.bit;
   if (SDL_GameControllerGetAxis(pad_, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerThreshold)

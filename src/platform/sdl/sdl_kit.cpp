@@ -90,7 +90,7 @@ bool SdlKitImpl::Init(const SdlKitOptions& options, std::string& error) {
   // SDL starts with text input on; it belongs to the text-entry field only.
   SDL_StopTextInput();
   CheckKeyboardLayout();
-  if (controllersStarted_) ChoosePad();
+  if (controllersStarted_) StartPads();
   Redraw();
   return true;
 }
@@ -172,7 +172,7 @@ ScreenRect SdlKitImpl::Fit() const {
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &outW, &outH);
   int frameW = lastFrame_.width > 0 ? lastFrame_.width : kScreenW;
   int frameH = lastFrame_.height > 0 ? lastFrame_.height : kScreenH;
-  return FitScreen(outW, outH, frameW, frameH);
+  return FitScreen(outW, outH, frameW, frameH, scale_);
 }
 
 void SdlKitImpl::WindowToOutput(int wx, int wy, int& ox, int& oy) const {
@@ -232,12 +232,9 @@ void SdlKitImpl::Redraw() {
 }
 
 SDL_Texture* SdlKitImpl::Upscaled(const ScreenRect& dst) {
-  if (textureW_ <= 0 || textureH_ <= 0) return nullptr;
-  // Whole factors need nothing: nearest already gives even pixels.
-  if (dst.w % textureW_ == 0 && dst.h % textureH_ == 0) return nullptr;
-  if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
-  int factor = std::max((dst.w + textureW_ - 1) / textureW_, (dst.h + textureH_ - 1) / textureH_);
-  factor = std::clamp(factor, 1, 8);
+  if (scale_ != ScreenScale::SharpBilinear || textureW_ <= 0 || textureH_ <= 0) return nullptr;
+  const int factor = SharpPrescale(dst, textureW_, textureH_);
+  if (factor <= 1 || !SDL_RenderTargetSupported(renderer_)) return nullptr;
   int w = textureW_ * factor, h = textureH_ * factor;
   if (!upscaled_ || upscaledW_ != w || upscaledH_ != h) {
     if (upscaled_) SDL_DestroyTexture(upscaled_);
@@ -266,6 +263,13 @@ void SdlKitImpl::SetFullscreen(bool fullscreen) {
   if (SDL_SetWindowFullscreen(window_, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
     fullscreen_ = fullscreen;
   Redraw();
+}
+
+void SdlKitImpl::SetScaling(ScreenScale scale) {
+  if (scale == scale_) return;
+  scale_ = scale;
+  Redraw();
+  UpdateInputRect();
 }
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "platform/button_latch.h"
 #include "platform/fonts/font_system.h"
+#include "platform/pad_devices.h"
 #include "platform/screen_fit.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_kit.h"
@@ -44,6 +45,7 @@ class SdlKitImpl final : public SdlKit,
   bool PumpMessages() override;
   void SetSizeFactor(double factor) override;
   void SetFullscreen(bool fullscreen) override;
+  void SetScaling(ScreenScale scale) override;
 
   // Dialogs
   void MessageBox(std::string_view captionUtf8, std::string_view textUtf8) override;
@@ -68,19 +70,23 @@ class SdlKitImpl final : public SdlKit,
   bool HandleInputEvent(const SDL_Event& e);
   // Text-entry side of an event (sdl_text_entry.cpp); true when taken.
   bool HandleEntryEvent(const SDL_Event& e);
-  // Keeps the pad in use while it is plugged in; otherwise takes the first
-  // game controller, else the first plain joystick.
+  // Reads the player's pad mappings and lists the devices plugged in.
+  void StartPads();
+  // Opens the device PadDevices names (closing the one in use when it
+  // changed).
   void ChoosePad();
   void ClosePad();
   uint32_t ReadPlainJoystick();
   uint32_t LivePad();
-  uint32_t StickBits();
+  // The stick's directions now (updates the held ones).
+  uint32_t ReadStick(int x, int y);
   void ChangePad(uint32_t bit, bool down);
   void ClearLatches();
   void CheckKeyboardLayout();
   void Redraw();
   // The frame blown up by a whole factor (nearest) so that a smooth
-  // scale to `dst` keeps the pixels sharp; null when targets are missing.
+  // scale to `dst` keeps the pixels sharp (SharpBilinear); null when it
+  // needs none or targets are missing.
   SDL_Texture* Upscaled(const ScreenRect& dst);
   ScreenRect Fit() const;
   // Window coordinates to output (drawable) pixels, for HiDPI displays.
@@ -102,6 +108,7 @@ class SdlKitImpl final : public SdlKit,
   Surface lastFrame_;
   bool closed_ = false;
   bool fullscreen_ = false;
+  ScreenScale scale_ = ScreenScale::Aspect;
   bool videoStarted_ = false;
   bool controllersStarted_ = false;
 
@@ -111,9 +118,12 @@ class SdlKitImpl final : public SdlKit,
   bool swallowEnter_ = false;                // the Enter of Alt+Enter
 
   // Pad
+  PadDevices padDevices_;               // plugged in, in order
+  int32_t padId_ = PadDevices::kNone;   // the instance id of the one open
   SDL_GameController* pad_ = nullptr;  // a pad SDL knows the layout of
   SDL_Joystick* joystick_ = nullptr;    // otherwise a plain joystick
   ButtonLatch<32> padLatch_;            // by bit of the pad's bit set
+  uint32_t stickHeld_ = 0;              // directions the stick gave at the last read
 
   // Mouse
   int wheel_ = 0;

@@ -128,7 +128,7 @@ int CreateFromFile(Runtime& rt, int kind, int32_t number, const std::string& nam
     rt.reporter->ErrorNotice(LANTERN_SJIS("【テストプレイ専用エラー】"),
                              FormatGameText(LANTERN_SJIS("■SoundControl:効果音 Type%d-%d:%s は%d秒を超えるため、%d秒で切りました"),
                                             kind, number, path.c_str(), kMaxEffectSeconds, kMaxEffectSeconds));
-  return rt.mixer.Create(std::move(stream), buffers);
+  return rt.mixer.Create(std::move(stream), buffers, kind == kSoundEffect ? MixGroup::Effects : MixGroup::Music);
 }
 
 // Effects decoded in full stay within the mixer's budget: the ones played
