@@ -4,13 +4,13 @@
 #include <filesystem>
 
 #include "data/game_info.h"
+#include "frontend/apply_settings.h"
 #include "frontend/layer_frame.h"
 #include "frontend/player_input.h"
 #include "frontend/player_layer.h"
 #include "platform/fonts/font_system.h"
 #include "platform/keys.h"
 #include "runtime/runtime.h"
-#include "variables/frame_rate.h"
 
 namespace lantern {
 namespace {
@@ -368,8 +368,8 @@ class SettingsScene {
         ShowLayerNotice(layer_.notice, Tr(rt_, "設定を保存できませんでした：") + error,
                         rt_.kit.clock ? rt_.kit.clock->Millis() : 0, 3000);
     }
-    layer_.settings = s_.edited;
-    ApplyChangedSettings(rt_, before);
+    ApplyPlayerSettings(rt_, s_.edited);
+    if (s_.edited.fastForwardSpeed != before.fastForwardSpeed) layer_.fastForward.speed = s_.edited.fastForwardSpeed;
   }
 
   bool GameFileExists() const {
@@ -494,16 +494,9 @@ PlayerSettings SettingsToSave(const PlayerLayer& layer, const PlayerSettings& ed
   if (o.fullscreen && edited.fullscreen == original.fullscreen) out.fullscreen = fromFiles.fullscreen;
   if (o.scale && edited.scale == original.scale) out.scale = fromFiles.scale;
   if (!o.language.empty() && edited.language == original.language) out.language = fromFiles.language;
+  if (!o.soundFont.empty() && edited.soundFont == original.soundFont) out.soundFont = fromFiles.soundFont;
   out.gameFolders = fromFiles.gameFolders;
   return out;
-}
-
-void ApplyChangedSettings(Runtime& rt, const PlayerSettings& before) {
-  PlayerLayer& layer = rt.playerLayer;
-  const PlayerSettings& now = layer.settings;
-  if (now.fastForwardSpeed != before.fastForwardSpeed) layer.fastForward.speed = now.fastForwardSpeed;
-  if (now.fullscreen != before.fullscreen && rt.kit.window) rt.kit.window->SetFullscreen(now.fullscreen);
-  if (now.frameSkip != before.frameSkip) SetFrameSkipLevel(rt.engine, now.frameSkip);
 }
 
 }  // namespace lantern

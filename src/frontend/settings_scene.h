@@ -57,9 +57,4 @@ bool UpdateSettingsScene(Runtime& rt);
 PlayerSettings SettingsToSave(const PlayerLayer& layer, const PlayerSettings& edited,
                               const PlayerSettings& original, const PlayerSettings& fromFiles);
 
-// Puts `settings` in force (the layer's settings, fast-forward's speed)
-// and applies what changed since `before` to the window, the sound and the
-// frame rate.
-void ApplyChangedSettings(Runtime& rt, const PlayerSettings& before);
-
 }  // namespace lantern
