@@ -156,6 +156,8 @@ class SettingsScene {
     s_.forThisGame = SettingsFilesInUse(layer_) &&
                      std::filesystem::exists(GameSettingsPath(layer_.dirs, layer_.gameId), ec);
     DimFrame(rt_.renderer.Screen(), s_.background);
+    // The pointer shows over the scene even where the game hides it.
+    if (rt_.kit.input) rt_.kit.input->SetMouseVisible(true);
     s_.controls.Reset(in);
     s_.physicalBefore = physical;
   }
@@ -343,6 +345,7 @@ class SettingsScene {
     s_.open = false;
     s_.capture = SettingsCapture::None;
     if (layer_.input) layer_.input->HoldBackUntilReleased();
+    if (rt_.kit.input) rt_.kit.input->SetMouseVisible(rt_.engine.mouseVisible);
     PresentWithPlayerLayer(rt_, rt_.renderer.Screen());
   }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/launcher.h"
 #include "frontend/player_layer.h"
 #include "platform/fonts/font_system.h"
 #include "platform/headless/headless_kit.h"
@@ -85,6 +86,7 @@ TEST(SettingsScene, F1ChangesAreAppliedSavedAndTheGameWaits) {
   game.Remove("Game.ini");
 
   SceneSession s(game, config.Root(), "3 tap F1\n8 tap Left\n12 tap F1\n");
+  s.rt.playerLayer.dirs.stateHome = config.Root() / "state";
   ASSERT_EQ(s.Run(30), 0);
   EXPECT_FALSE(SettingsSceneOpen(s.rt));
   EXPECT_EQ(s.rt.playerLayer.settings.musicVolume, 90);
@@ -94,6 +96,9 @@ TEST(SettingsScene, F1ChangesAreAppliedSavedAndTheGameWaits) {
   EXPECT_NE(s.Dump().find("\"frame\": 30"), std::string::npos);
   EXPECT_NE(ReadText(config.Root() / "lantern" / "settings.ini").find("music-volume = 90"), std::string::npos);
   EXPECT_FALSE(fs::exists(GameSettingsPath(s.rt.playerLayer.dirs, s.rt.playerLayer.gameId)));
+  // A game that starts becomes the launcher's most recent one.
+  std::vector<std::string> warnings;
+  EXPECT_EQ(ReadRecentGames(RecentGamesPath(s.rt.playerLayer.dirs), warnings), std::vector<fs::path>{game.Root()});
 }
 
 TEST(SettingsScene, IsDrawnOverTheDimmedGame) {
@@ -102,6 +107,7 @@ TEST(SettingsScene, IsDrawnOverTheDimmedGame) {
   SceneSession s(game, {}, "3 tap F1\n");
   ASSERT_EQ(s.Run(6), 0);
   ASSERT_TRUE(SettingsSceneOpen(s.rt));
+  EXPECT_TRUE(s.kit.MouseVisible());
   const Surface& shown = s.kit.LastFrame();
   ASSERT_EQ(shown.width, 640);
   // The selected row's bar, and text on it.
