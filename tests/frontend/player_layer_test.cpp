@@ -115,15 +115,7 @@ TEST(SaveFolder, TheChoiceFollowsTheFolderAndTheCommandLine) {
 TEST(FastForward, HeadlessRunsGiveTheSameDump) {
   TempGame game;
   GameSpec spec;
-  spec.commonEvents.push_back([] {
-    CommonEvent e;
-    e.trigger = Trigger(3);
-    e.conditionVariable = 2000000;
-    CommandList commands = {Add(V(0), 1)};
-    commands.push_back(EventCommand{});
-    e.commands = Script(std::move(commands));
-    return e;
-  }());
+  spec.commonEvents.push_back(FrameCountingEvent());
   WriteGame(game, spec);
   const std::string input = "5 down Down\n40 up Down\n50 tap Z\n";
   std::string dumps[3];

@@ -25,17 +25,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A game whose parallel common event counts the frames its logic runs in
-// variable 0.
+// A game that counts the frames its logic runs in variable 0.
 void WriteCountingGame(const TempGame& game) {
   GameSpec spec;
-  CommonEvent counter;
-  counter.trigger = Trigger(3);
-  counter.conditionVariable = 2000000;
-  CommandList commands = {Add(V(0), 1)};
-  commands.push_back(EventCommand{});
-  counter.commands = Script(std::move(commands));
-  spec.commonEvents.push_back(std::move(counter));
+  spec.commonEvents.push_back(FrameCountingEvent());
   WriteGame(game, spec);
 }
 

@@ -43,6 +43,18 @@ EventCommand Wait(int32_t frames);
 // Trigger bytes of common events.
 constexpr uint8_t Trigger(int kind, int op = 0) { return static_cast<uint8_t>(((op & 0xF) << 4) | (kind & 0xF)); }
 
+// A parallel common event that adds 1 to variable 0 in every frame the
+// game's logic runs.
+inline CommonEvent FrameCountingEvent() {
+  CommonEvent e;
+  e.trigger = Trigger(3);
+  e.conditionVariable = 2000000;
+  CommandList commands = {Add(V(0), 1)};
+  commands.push_back(EventCommand{});
+  e.commands = Script(std::move(commands));
+  return e;
+}
+
 class ScriptGame {
  public:
   ScriptGame();
