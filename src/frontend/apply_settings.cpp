@@ -68,6 +68,10 @@ void ApplyPlayerSettings(Runtime& rt, const PlayerSettings& settings, std::vecto
     SetFrameSkipLevel(rt.engine, settings.frameSkip);
   }
 
+  // At the start --fast-forward may have chosen the speed already.
+  if (before && before->fastForwardSpeed != settings.fastForwardSpeed)
+    layer.fastForward.speed = settings.fastForwardSpeed;
+
   if (layer.translator && settings.language != layer.translatorLanguage) {
     OpenPlayerLanguage(*layer.translator, settings.language, rt.kit.headless);
     layer.translatorLanguage = settings.language;

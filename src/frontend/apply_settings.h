@@ -1,6 +1,7 @@
 // Puts the player's settings in force in a running game: the volumes of
 // music and effects, the window's scaling and full screen, the frame-skip
-// level, the language of the runtime's own texts and the MIDI sound font.
+// level, the fast-forward speed, the language of the runtime's own texts and
+// the MIDI sound font.
 // Everything the game itself reads (its own volumes, the sound log, Game.ini)
 // stays as it was.
 #pragma once

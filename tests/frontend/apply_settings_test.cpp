@@ -30,7 +30,8 @@ class RecordingWindow : public Window {
 
 TEST(ApplyPlayerSettings, AppliesWhatChangedAndLeavesTheGamesOwnValues) {
   Runtime rt;
-  rt.launchSettings.frameSkip = 3;  // from the game's Game.ini
+  rt.launchSettings.frameSkip = 3;        // from the game's Game.ini
+  rt.playerLayer.fastForward.speed = 2;  // from --fast-forward
   PlayerSettings s;
   s.musicVolume = 40;
   s.effectVolume = 0;
@@ -38,6 +39,7 @@ TEST(ApplyPlayerSettings, AppliesWhatChangedAndLeavesTheGamesOwnValues) {
   EXPECT_FLOAT_EQ(rt.mixer.GroupGain(MixGroup::Music), 0.4f);
   EXPECT_DOUBLE_EQ(rt.mixer.GroupGain(MixGroup::Effects), 0.0);
   EXPECT_EQ(rt.launchSettings.frameSkip, 3) << "level 0 at the start leaves the game's level";
+  EXPECT_EQ(rt.playerLayer.fastForward.speed, 2) << "the command line's speed holds at the start";
   EXPECT_EQ(rt.playerLayer.settings, s);
 
   RecordingWindow window;
@@ -50,7 +52,9 @@ TEST(ApplyPlayerSettings, AppliesWhatChangedAndLeavesTheGamesOwnValues) {
   s.scale = ScaleMode::SharpBilinear;
   s.fullscreen = true;
   s.frameSkip = 2;
+  s.fastForwardSpeed = kFastForwardUnlimited;
   ApplyPlayerSettings(rt, s);
+  EXPECT_EQ(rt.playerLayer.fastForward.speed, kFastForwardUnlimited);
   EXPECT_EQ(window.scalings.back(), ScreenScale::SharpBilinear);
   EXPECT_EQ(window.fullscreenCalls, std::vector{true});
   EXPECT_EQ(rt.launchSettings.frameSkip, 2) << "a return to the title keeps the player's level";
