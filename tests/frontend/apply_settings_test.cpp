@@ -95,11 +95,12 @@ TEST(ApplyPlayerSettings, SwitchesTheLanguageOfTheRuntimesTexts) {
 TEST(ApplyPlayerSettings, AnUnusableSoundFontFallsBackWithOneLine) {
   const fs::path dir = fs::temp_directory_path() / ("lantern-sf-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  const fs::path notFont = dir / "notes.sf2", font = dir / "font.sf2";
-  std::ofstream(notFont) << "RIFF\x04\0\0\0WAVEfmt ";
+  const fs::path notFont = dir / "notes.sf2", shortFile = dir / "short.sf2", font = dir / "font.sf2";
+  std::ofstream(notFont, std::ios::binary).write("RIFF\x04\0\0\0WAVEfmt ", 16);
+  std::ofstream(shortFile) << "RIFF";
   std::ofstream(font, std::ios::binary).write("RIFF\x04\0\0\0sfbk", 12);
   const std::string system = MidiFont::Shared().Path();
-  for (const fs::path& path : {dir / "missing.sf2", notFont, dir}) {
+  for (const fs::path& path : {dir / "missing.sf2", notFont, shortFile, dir}) {
     Runtime rt;
     PlayerSettings s;
     s.soundFont = path.string();
@@ -108,6 +109,7 @@ TEST(ApplyPlayerSettings, AnUnusableSoundFontFallsBackWithOneLine) {
     ASSERT_EQ(warnings.size(), 1u) << path;
     EXPECT_NE(warnings[0].find(path.string()), std::string::npos) << warnings[0];
     EXPECT_EQ(warnings[0].find('\n'), std::string::npos);
+    EXPECT_EQ(warnings[0].find("cannot be read"), std::string::npos) << "every one of them can be read";
     EXPECT_EQ(MidiFont::Shared().Path(), system);
   }
   std::string why;

@@ -73,11 +73,13 @@ bool MidiFont::CheckFile(const std::string& path, std::string& why) {
   }
   std::ifstream in(path, std::ios::binary);
   char head[12] = {};
-  if (!in || !in.read(head, sizeof head)) {
+  if (!in) {
     why = "the sound font " + path + " cannot be read";
     return false;
   }
-  if (std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "sfbk", 4) != 0) {
+  in.read(head, sizeof head);
+  if (in.gcount() < static_cast<std::streamsize>(sizeof head) || std::memcmp(head, "RIFF", 4) != 0 ||
+      std::memcmp(head + 8, "sfbk", 4) != 0) {
     why = "the file " + path + " is no sound font (SF2 or SF3)";
     return false;
   }
