@@ -10,6 +10,8 @@
 namespace lantern::sdl_detail {
 namespace {
 
+// A larger file of the player's pad mappings is not read.
+constexpr uintmax_t kMaxPadMappingBytes = uintmax_t{4} << 20;
 // A trigger counts as a button beyond half way.
 constexpr int kTriggerThreshold = 16384;
 
@@ -77,9 +79,13 @@ void SdlKitImpl::StartPads() {
   // SDL's database, so a pad SDL does not know works too.
   const std::filesystem::path mappings = CurrentUserDirs().configHome / "lantern" / "gamecontrollerdb.txt";
   std::error_code ec;
-  if (std::filesystem::is_regular_file(mappings, ec) &&
-      SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
-    std::fprintf(stderr, "lantern: pad mappings %s not read: %s\n", mappings.c_str(), SDL_GetError());
+  if (std::filesystem::is_regular_file(mappings, ec)) {
+    // SDL reads the whole file into memory; its own database is about 300 KiB.
+    if (std::filesystem::file_size(mappings, ec) > kMaxPadMappingBytes)
+      std::fprintf(stderr, "lantern: pad mappings %s not read: larger than 4 MiB\n", mappings.c_str());
+    else if (SDL_GameControllerAddMappingsFromFile(mappings.c_str()) < 0)
+      std::fprintf(stderr, "lantern: pad mappings %s not read: %s\n", mappings.c_str(), SDL_GetError());
+  }
   for (int i = 0; i < SDL_NumJoysticks(); ++i)
     padDevices_.Add(SDL_JoystickGetDeviceInstanceID(i), SDL_IsGameController(i));
   ChoosePad();
