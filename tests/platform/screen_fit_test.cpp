@@ -57,44 +57,38 @@ TEST(ScreenFit, SharpBilinearPrescalesByTheFactorThatCoversTheRectangle) {
   EXPECT_EQ(SharpPrescale({0, 0, 1024, 768}, 0, 480), 1);
 }
 
-TEST(ScreenFit, MapsPointsBothWays) {
-  ScreenRect fit = FitScreen(1920, 1080, 640, 480, ScreenScale::Integer);  // 2x at (320, 60)
-  int fx, fy;
-  OutputToFrame(fit, 640, 480, 320, 60, fx, fy);
-  EXPECT_EQ(fx, 0);
-  EXPECT_EQ(fy, 0);
-  OutputToFrame(fit, 640, 480, 1599, 1019, fx, fy);
-  EXPECT_EQ(fx, 639);
-  EXPECT_EQ(fy, 479);
-  OutputToFrame(fit, 640, 480, 319, 59, fx, fy);  // in the border: just outside
-  EXPECT_EQ(fx, -1);
-  EXPECT_EQ(fy, -1);
-  for (int x : {0, 1, 100, 639}) {
-    int ox, oy;
-    FrameToOutput(fit, 640, 480, x, x % 480, ox, oy);
-    OutputToFrame(fit, 640, 480, ox, oy, fx, fy);
-    EXPECT_EQ(fx, x);
-    EXPECT_EQ(fy, x % 480);
+// The mouse maps through the rectangle of the mode in use.
+TEST(ScreenFit, MapsPointsBothWaysInEveryMode) {
+  using S = ScreenScale;
+  struct Case {
+    S scale;
+    int outW, outH, ox, oy, fx, fy;
+  } cases[] = {
+      {S::Integer, 1920, 1080, 320, 60, 0, 0},      // 2x at (320, 60)
+      {S::Integer, 1920, 1080, 1599, 1019, 639, 479},
+      {S::Integer, 1920, 1080, 319, 59, -1, -1},    // in the border: just outside
+      {S::Stretch, 1280, 480, 1279, 479, 639, 479}, // x and y scale apart
+      {S::Stretch, 1280, 480, 640, 240, 320, 240},
+      {S::Aspect, 1280, 480, 320, 0, 0, 0},         // pillar box: x 320..959
+      {S::Aspect, 1280, 480, 1279, 0, 959, 0},      // right of the frame
+  };
+  for (const Case& c : cases) {
+    const ScreenRect fit = FitScreen(c.outW, c.outH, 640, 480, c.scale);
+    int fx, fy;
+    OutputToFrame(fit, 640, 480, c.ox, c.oy, fx, fy);
+    EXPECT_EQ(fx, c.fx) << c.ox << "," << c.oy;
+    EXPECT_EQ(fy, c.fy) << c.ox << "," << c.oy;
+    for (int x : {0, 1, 100, 639}) {
+      int ox, oy;
+      FrameToOutput(fit, 640, 480, x, x % 480, ox, oy);
+      OutputToFrame(fit, 640, 480, ox, oy, fx, fy);
+      EXPECT_EQ(fx, x);
+      EXPECT_EQ(fy, x % 480);
+    }
   }
+  int fx, fy;
   OutputToFrame(ScreenRect{}, 640, 480, 5, 5, fx, fy);
   EXPECT_EQ(fx, 0);
-}
-
-// The mouse follows the mode: stretched, x and y scale apart.
-TEST(ScreenFit, TheMouseFollowsAStretchedFrame) {
-  ScreenRect fit = FitScreen(1280, 480, 640, 480, ScreenScale::Stretch);
-  int fx, fy;
-  OutputToFrame(fit, 640, 480, 1279, 479, fx, fy);
-  EXPECT_EQ(fx, 639);
-  EXPECT_EQ(fy, 479);
-  OutputToFrame(fit, 640, 480, 640, 240, fx, fy);
-  EXPECT_EQ(fx, 320);
-  EXPECT_EQ(fy, 240);
-  fit = FitScreen(1280, 480, 640, 480, ScreenScale::Aspect);  // pillar box: x 320..959
-  OutputToFrame(fit, 640, 480, 320, 0, fx, fy);
-  EXPECT_EQ(fx, 0);
-  OutputToFrame(fit, 640, 480, 1279, 0, fx, fy);
-  EXPECT_GT(fx, 639);
 }
 
 }  // namespace
