@@ -269,9 +269,6 @@ std::string LocationLine(const Runtime& rt) {
 
 void ScriptError(Runtime& rt, std::string_view line1) { Notice(rt, line1, LocationLine(rt)); }
 
-void TestPlayError(Runtime& rt, std::string_view line2) {
-  if (!rt.testPlay) return;
-  Notice(rt, LANTERN_SJIS("【テストプレイ専用エラー】"), line2);
-}
+void TestPlayError(Runtime& rt, std::string_view line2) { TestPlayNotice(rt.reporter, rt.testPlay, line2); }
 
 }  // namespace lantern

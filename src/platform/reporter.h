@@ -16,4 +16,8 @@ class Reporter {
   virtual void ErrorNotice(std::string_view line1, std::string_view line2) = 0;
 };
 
+// The notice under the test-play caption, shown only in test play: a played
+// game goes on without a word. `reporter` may be null (tests).
+void TestPlayNotice(Reporter* reporter, bool testPlay, std::string_view line2);
+
 }  // namespace lantern

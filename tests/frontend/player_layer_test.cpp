@@ -15,6 +15,7 @@
 #include "shell/scene.h"
 #include "shell/state_dump.h"
 #include "support/game_folder.h"
+#include "support/headless_session.h"
 #include "support/script_fixture.h"
 
 namespace lantern::testing {
@@ -23,26 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // A headless session whose player's layer has the given options.
-struct LayerSession {
-  LayerSession(const TempGame& game, PlayerOptions options, const std::string& input = {}) {
-    std::string error;
-    EXPECT_TRUE(kit.LoadInputScriptText(input, error)) << error;
-    kit.SetLineSink([](std::string_view) {});
-    rt.kit = kit.Interfaces();
+struct LayerSession : HeadlessSession {
+  LayerSession(const TempGame& game, PlayerOptions options, const std::string& input = {})
+      : HeadlessSession(input) {
     rt.files = game.Files();
-    rt.reporter = &reporter;
     options.readSettingsFiles = false;
     rt.playerLayer.options = std::move(options);
   }
-  int Run(int64_t frames) {
-    SessionOptions options;
-    options.frameLimit = frames;
-    return RunGame(rt, scene, options, [] { return true; });
-  }
-  HeadlessKit kit;
-  Runtime rt;
-  RuntimeReporter reporter{rt.kit};
-  Scene scene;
 };
 
 struct TempDir {

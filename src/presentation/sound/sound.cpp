@@ -8,6 +8,7 @@
 #include "data/game_text_format.h"
 #include "platform/audio/mixer.h"
 #include "platform/audio/sound_stream.h"
+#include "platform/reporter.h"
 #include "platform/text.h"
 #include "runtime/runtime.h"
 
@@ -124,10 +125,10 @@ int CreateFromFile(Runtime& rt, int kind, int32_t number, const std::string& nam
     ShowMissing(rt, kind, number, path);
     return 0;
   }
-  if (kind == kSoundEffect && EffectIsCut(*stream) && rt.testPlay && rt.reporter)
-    rt.reporter->ErrorNotice(LANTERN_SJIS("【テストプレイ専用エラー】"),
-                             FormatGameText(LANTERN_SJIS("■SoundControl:効果音 Type%d-%d:%s は%d秒を超えるため、%d秒で切りました"),
-                                            kind, number, path.c_str(), kMaxEffectSeconds, kMaxEffectSeconds));
+  if (kind == kSoundEffect && EffectIsCut(*stream))
+    TestPlayNotice(rt.reporter, rt.testPlay,
+                   FormatGameText(LANTERN_SJIS("■SoundControl:効果音 Type%d-%d:%s は%d秒を超えるため、%d秒で切りました"),
+                                  kind, number, path.c_str(), kMaxEffectSeconds, kMaxEffectSeconds));
   return rt.mixer.Create(std::move(stream), buffers, kind == kSoundEffect ? MixGroup::Effects : MixGroup::Music);
 }
 
