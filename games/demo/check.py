@@ -103,7 +103,7 @@ def play(lantern, game_dir, script, frames):
     play_dir = os.path.join(work, "game")
     shutil.copytree(game_dir, play_dir)
     dump = os.path.join(work, "dump.json")
-    run = subprocess.run([lantern, "--headless", "--no-wait", "--game", play_dir, "--input", script,
+    run = subprocess.run([lantern, "--headless", "--no-wait", "--draw-last-only", "--game", play_dir, "--input", script,
                           "--frames", str(frames), "--dump", dump], capture_output=True, text=True)
     if run.returncode != 0:
         fail("%s: lantern ended with status %d\n%s" % (os.path.basename(script), run.returncode, run.stderr))

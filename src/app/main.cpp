@@ -203,6 +203,7 @@ int main(int argc, char** argv) {
   SessionOptions options;
   options.frameLimit = cl.frames;
   options.pacing = !cl.noWait;
+  options.drawOnlyLastFrame = cl.drawLastOnly;
   int status = RunGame(*rt, scene, options, initKit);
   // A box that ended the program says it in English too; headless runs have
   // printed it already with the box.

@@ -24,6 +24,8 @@ bool ParseCommandLine(int argc, char** argv, CommandLine& out, std::string& erro
       out.headless = true;
     } else if (arg == "--no-wait") {
       out.noWait = true;
+    } else if (arg == "--draw-last-only") {
+      out.drawLastOnly = true;
     } else if (arg == "--game") {
       if (!value(out.gameDir)) return false;
     } else if (arg == "--input") {
@@ -107,6 +109,10 @@ Options:
   --dump FILE         write the game state as JSON at exit
   --screenshot FILE   write the last drawn frame as a 640x480 PNG at exit
   --no-wait           run frames as fast as possible (benchmarks)
+  --draw-last-only    with --frames, show no frame but the last one: the
+                      game runs and dumps as it would, several times faster
+                      (long headless checks; a game that ends sooner leaves
+                      no frame for --screenshot)
   --download-limit MIB    largest file a game may download (default 64)
   --download-timeout S    longest time one download may take (default 300)
   --download-ca FILE      also trust the certificates in FILE (PEM) for https

@@ -18,6 +18,7 @@ struct CommandLine {
   std::string dumpPath;            // --dump FILE
   std::string screenshotPath;      // --screenshot FILE
   bool noWait = false;             // --no-wait: no frame pacing (benchmarks)
+  bool drawLastOnly = false;       // --draw-last-only: with --frames, draw only the last frame
   std::optional<int64_t> downloadLimitMiB;   // --download-limit MIB
   std::optional<int64_t> downloadTimeout;    // --download-timeout SECONDS
   std::string downloadCaFile;                // --download-ca FILE

@@ -39,6 +39,11 @@ void DrawTextEntry(Runtime& rt) {
   rt.kit.textEntry->Draw(rt.renderer.Target());
 }
 
+// A frame of a run that shows only its last one.
+bool Unseen(const Scene& scene) {
+  return scene.drawOnlyLastFrame && scene.frameLimit && scene.framesRun + 1 < *scene.frameLimit;
+}
+
 }  // namespace
 
 void DrawFrame(Runtime& rt, Scene& scene) {
@@ -66,7 +71,7 @@ void DrawFrame(Runtime& rt, Scene& scene) {
   r.SetDrawBright(255, 255, 255);
   if (rt.kit.textEntry && rt.kit.textEntry->Active()) DrawTextEntry(rt);
   UpdateTitleBar(rt, scene.titleBar, scene.logicTimes);
-  PresentWithPlayerLayer(rt, r.Screen());
+  if (!Unseen(scene)) PresentWithPlayerLayer(rt, r.Screen());
 }
 
 void UpdateFrame(Runtime& rt, Scene& scene) {
@@ -100,8 +105,13 @@ void UpdateFrame(Runtime& rt, Scene& scene) {
                                      ReplaySpeedFor(rt.input, rt.replayFlags.playing),
                                      rt.system.screenFrozen);
   if (draw && FastForwarding(rt)) draw = scene.pacer.FastDrawDue(Now(rt));
-  if (scene.drawOnlyLastFrame && scene.frameLimit && scene.framesRun + 1 < *scene.frameLimit) draw = false;
-  if (draw) DrawFrame(rt, scene);
+  if (!draw) return;
+  // Drawing acts on the game (text codes take effect as the text is drawn, a
+  // transition ends on a drawn frame), so a frame nobody sees is drawn all
+  // the same, onto nothing.
+  rt.renderer.SetScreenDiscarded(Unseen(scene));
+  DrawFrame(rt, scene);
+  rt.renderer.SetScreenDiscarded(false);
 }
 
 void RunFrameLoop(Runtime& rt, Scene& scene) {

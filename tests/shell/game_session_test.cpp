@@ -11,6 +11,7 @@
 #include "shell/scene.h"
 #include "shell/state_dump.h"
 #include "support/game_folder.h"
+#include "support/headless_session.h"
 #include "support/wav_writer.h"
 
 namespace lantern::testing {
@@ -26,26 +27,12 @@ CommonEvent Event(CommandList commands, uint8_t trigger, int32_t conditionVariab
 }
 
 // A session over a game folder, on the headless kit.
-struct Session {
-  explicit Session(const GameSpec& spec, std::string input = {}) {
+struct Session : HeadlessSession {
+  explicit Session(const GameSpec& spec, const std::string& input = {}) : HeadlessSession(input) {
     WriteGame(game, spec);
-    std::string error;
-    EXPECT_TRUE(kit.LoadInputScriptText(input, error)) << error;
-    kit.SetLineSink([](std::string_view) {});
-    rt.kit = kit.Interfaces();
     rt.files = game.Files();
-    rt.reporter = &reporter;
-  }
-  int Run(int64_t frames) {
-    SessionOptions options;
-    options.frameLimit = frames;
-    return RunGame(rt, scene, options, [] { return true; });
   }
   TempGame game;
-  HeadlessKit kit;
-  Runtime rt;
-  RuntimeReporter reporter{rt.kit};
-  Scene scene;
 };
 
 TEST(GameSession, RunsTheRequestedFramesAndWritesGameIni) {
@@ -65,19 +52,23 @@ TEST(GameSession, RunsTheRequestedFramesAndWritesGameIni) {
   ASSERT_EQ(s.reporter.MessageBoxes().size(), 1u);
 }
 
-// A logic-only run draws just its last frame, and that frame is the one a
-// run drawing every frame ends on.
+// A logic-only run shows just its last frame, and that frame is the one a
+// run showing every frame ends on. The frames it does not show still run
+// their drawing code: a waiting transition ends on a drawn frame.
 TEST(GameSession, DrawingOnlyTheLastFrameEndsOnTheSameFrame) {
   GameSpec spec;
-  spec.commonEvents.push_back(Event({Add(V(0), 1)}, Trigger(3)));
+  const int32_t threeFramesWaiting = 3 | 1 << 16;
+  spec.commonEvents.push_back(
+      Event({Cmd(160, {-1, threeFramesWaiting}), Cmd(162), Add(V(0), 1)}, Trigger(3)));
   Session every(spec), last(spec);
-  EXPECT_EQ(every.Run(12), 0);
+  EXPECT_EQ(every.Run(24), 0);
   SessionOptions options;
-  options.frameLimit = 12;
+  options.frameLimit = 24;
   options.drawOnlyLastFrame = true;
   EXPECT_EQ(RunGame(last.rt, last.scene, options, [] { return true; }), 0);
-  EXPECT_EQ(every.kit.Presents(), 12);
+  EXPECT_EQ(every.kit.Presents(), 24);
   EXPECT_EQ(last.kit.Presents(), 1);
+  EXPECT_GT(every.rt.variables.sets.at(0).at(0), 2);
   EXPECT_EQ(last.rt.variables.sets.at(0).at(0), every.rt.variables.sets.at(0).at(0));
   EXPECT_EQ(last.kit.LastFrame().pixels, every.kit.LastFrame().pixels);
 }

@@ -257,7 +257,10 @@ void Renderer::State::MakeScreen() {
   FillPixels(s.pixels, 0xFF000000u);
 }
 
+void Renderer::SetScreenDiscarded(bool discarded) { state_->discardScreen = discarded; }
+
 void Renderer::Clear(uint32_t colour) {
+  if (state_->Discarding()) return;
   RenderImage& img = state_->TargetImage();
   // The scene clears the screen every frame.
   FillPixels(img.surface.pixels, colour | 0xFF000000u);

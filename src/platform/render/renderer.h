@@ -100,6 +100,12 @@ class Renderer {
   // Multiplies the colour of everything drawn, per channel, by value / 255.
   void SetDrawBright(int r, int g, int b);
 
+  // While on, draws onto the back buffer are skipped (they still answer as
+  // they would): a frame the player never sees runs its drawing code, with
+  // every effect that code has on the game, at no cost in pixels. Off-screen
+  // targets are drawn as always.
+  void SetScreenDiscarded(bool discarded);
+
   // ---- drawing (all clipped to the target) --------------------------------
   void Clear(uint32_t colour = 0xFF000000u);
   bool Draw(int x, int y, int handle, bool transparent);

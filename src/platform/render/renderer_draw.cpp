@@ -128,6 +128,7 @@ bool Renderer::DrawRect(int x, int y, int srcX, int srcY, int w, int h, int hand
   RenderImage& target = st.TargetImage();
   Source src;
   if (!MakeSource(st.Find(handle), target, src)) return false;
+  if (st.Discarding()) return true;
   // Clip the rectangle to the graphic, then to the target, in 64 bits.
   int64_t dx = x, dy = y, sx = srcX, sy = srcY, cw = w, ch = h;
   if (sx < 0) { dx -= sx; cw += sx; sx = 0; }
@@ -164,6 +165,7 @@ bool Renderer::DrawStretched(int x1, int y1, int x2, int y2, int handle, bool tr
   RenderImage& target = st.TargetImage();
   Source src;
   if (!MakeSource(st.Find(handle), target, src)) return false;
+  if (st.Discarding()) return true;
   const bool mirrorX = x2 < x1, mirrorY = y2 < y1;
   const int64_t left = std::min(x1, x2), top = std::min(y1, y2);
   const int64_t width = std::abs(int64_t{x2} - x1), height = std::abs(int64_t{y2} - y1);
@@ -207,6 +209,7 @@ bool Renderer::DrawRotated(double cx, double cy, double scale, double angle, int
   RenderImage& target = st.TargetImage();
   Source src;
   if (!MakeSource(st.Find(handle), target, src)) return false;
+  if (st.Discarding()) return true;
   if (!std::isfinite(cx) || !std::isfinite(cy) || !std::isfinite(scale) || !std::isfinite(angle)) return true;
   // Smaller than half a pixel, or centred absurdly far away: nothing to see.
   if (scale * std::max(src.w, src.h) < 0.5 || std::abs(cx) > 1e7 || std::abs(cy) > 1e7) return true;
@@ -257,6 +260,7 @@ bool Renderer::DrawRotated(double cx, double cy, double scale, double angle, int
 
 void Renderer::DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, bool filled) {
   State& st = *state_;
+  if (st.Discarding()) return;
   RenderImage& target = st.TargetImage();
   Surface& t = target.surface;
   if (x2 < x1) std::swap(x1, x2);
@@ -296,6 +300,7 @@ void Renderer::DrawBox(int x1, int y1, int x2, int y2, uint32_t colour, bool fil
 
 void Renderer::DrawCoverage(int x, int y, const uint8_t* coverage, int count, uint32_t colour) {
   State& st = *state_;
+  if (st.Discarding()) return;
   RenderImage& target = st.TargetImage();
   Surface& t = target.surface;
   if (!coverage || y < 0 || y >= t.height) return;
@@ -326,6 +331,7 @@ bool Renderer::DrawThroughRule(int x, int y, int handle, bool transparent, int r
   RenderImage& target = st.TargetImage();
   Source src, rule;
   if (!MakeSource(st.Find(handle), target, src) || !MakeSource(st.Find(ruleHandle), target, rule)) return false;
+  if (st.Discarding()) return true;
   border = std::clamp(border, 0, 255);
   range = std::clamp(range, 1, 255);
   // Opacity by rule brightness v: the soft edge of `range` steps sweeps from

@@ -50,6 +50,8 @@ struct Renderer::State {
   // A row of one colour for coverage drawing, kept while text of that colour is drawn.
   std::vector<uint32_t> solid;
   uint32_t solidColour = 0;
+  // Draws onto the back buffer change nothing (SetScreenDiscarded).
+  bool discardScreen = false;
 
   RenderImage& TargetImage() {
     if (target != kScreenTarget) {
@@ -64,6 +66,7 @@ struct Renderer::State {
     return *screen;
   }
   void MakeScreen();
+  bool Discarding() { return discardScreen && &TargetImage() == screen.get(); }
   const RenderGraphic* Find(int handle) const {
     auto it = graphics.find(handle);
     return it == graphics.end() ? nullptr : &it->second;
