@@ -56,12 +56,13 @@ void FillRect(Surface& s, int x0, int y0, int x1, int y1, uint32_t colour) {
   for (int y = y0; y < y1; ++y) std::fill(s.Row(y) + x0, s.Row(y) + std::max(x0, x1), colour);
 }
 
+// To an eighth: bright game text behind a panel must not compete with its rows.
 void DarkenRect(Surface& s, int x0, int y0, int x1, int y1) {
   x0 = std::max(x0, 0), y0 = std::max(y0, 0);
   x1 = std::min(x1, s.width), y1 = std::min(y1, s.height);
   for (int y = y0; y < y1; ++y) {
     uint32_t* row = s.Row(y);
-    for (int x = x0; x < x1; ++x) row[x] = 0xFF000000u | ((row[x] >> 1) & 0x7F7F7Fu);
+    for (int x = x0; x < x1; ++x) row[x] = 0xFF000000u | ((row[x] >> 3) & 0x1F1F1Fu);
   }
 }
 
