@@ -11,6 +11,7 @@
 #include "platform/text.h"
 #include "platform/audio/mixer.h"
 #include "presentation/sound/sound.h"
+#include "support/midi_writer.h"
 #include "support/script_fixture.h"
 #include "support/wav_writer.h"
 
@@ -266,6 +267,31 @@ TEST_F(SoundTest, EffectsAreCutAtTheLimitWithANoticeInTestPlay) {
   EXPECT_EQ(game.reporter.notices[0].first, "【テストプレイ専用エラー】");
   EXPECT_EQ(game.reporter.notices[0].second,
             "■SoundControl:効果音 Type2-3:Data\\SE\\lost.wav は60秒を超えるため、60秒で切りました");
+}
+
+// The browser build has no synthesizer: MIDI plays as silence of its own
+// length, and test play hears of it once a run. Native builds play it.
+TEST_F(SoundTest, MidiThatPlaysSilentIsSaidOnceInTestPlay) {
+  Runtime& rt = game.rt;
+  rt.testPlay = true;
+  folder.Write("Data\\BGM\\m0.wav", MidiTune(4));
+  folder.Write("Data\\BGM\\m1.wav", MidiTune(6));
+  SoundControl(rt, kSoundMusic, 0, 0);
+  SoundControl(rt, kSoundMusic, 1, 0);
+  ResetSound(rt);
+  SoundControl(rt, kSoundMusic, 0, 0);
+  int said = 0;
+  for (const auto& [line1, line2] : game.reporter.notices)
+    if (line2.find("MIDI") != std::string::npos) {
+      ++said;
+      EXPECT_EQ(line2, "■SoundControl:この版はMIDIを再生しません(Type0-0:Data\\BGM\\m0.wav は無音です)");
+    }
+#ifdef __EMSCRIPTEN__
+  EXPECT_EQ(said, 1);
+  EXPECT_EQ(rt.mixer.LengthMs(rt.sound.music.currentHandle), 2000);
+#else
+  EXPECT_EQ(said, 0);
+#endif
 }
 
 TEST_F(SoundTest, CommandNumberSourcesPreloadAndRelease) {

@@ -34,6 +34,9 @@ class SoundStream {
   virtual bool Synthesized() const { return false; }
   /// Its samples are in memory already: decoding it in full is a copy.
   virtual bool InMemory() const { return false; }
+  /// Plays silence of the sound's length in place of the sound, because
+  /// this build cannot make it (MIDI in the browser build).
+  virtual bool Silent() const { return false; }
   /// A new stream of the same sound at its start, for another play at the
   /// same time; null when the stream cannot make one. Safe to call while
   /// another thread reads this stream.

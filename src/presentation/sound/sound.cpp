@@ -4,6 +4,7 @@
 #include "presentation/sound/sound.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "data/game_text_format.h"
 #include "platform/audio/mixer.h"
@@ -125,6 +126,10 @@ int CreateFromFile(Runtime& rt, int kind, int32_t number, const std::string& nam
     ShowMissing(rt, kind, number, path);
     return 0;
   }
+  if (stream->Silent() && !std::exchange(rt.sound.silenceNoticed, true))
+    TestPlayNotice(rt.reporter, rt.testPlay,
+                   FormatGameText(LANTERN_SJIS("■SoundControl:この版はMIDIを再生しません(Type%d-%d:%s は無音です)"),
+                                  kind, number, path.c_str()));
   if (kind == kSoundEffect && EffectIsCut(*stream))
     TestPlayNotice(rt.reporter, rt.testPlay,
                    FormatGameText(LANTERN_SJIS("■SoundControl:効果音 Type%d-%d:%s は%d秒を超えるため、%d秒で切りました"),
@@ -434,7 +439,9 @@ void ResetSound(Runtime& rt) {
   SoundControl(rt, kSoundMusic, -1, 0);
   SoundControl(rt, kSoundBackground, -1, 0);
   rt.mixer.DeleteAll();
+  const bool noticed = rt.sound.silenceNoticed;
   rt.sound = SoundState{};
+  rt.sound.silenceNoticed = noticed;
 }
 
 void OnMapChange(Runtime& rt, int32_t map) {

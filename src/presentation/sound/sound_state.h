@@ -47,6 +47,9 @@ struct SoundState {
   std::vector<QueuedEffect> effects;
   /// Music through the music player: the handle of the file it streams.
   int musicPlayerHandle = 0;
+  /// Test play has been told that this build plays some sounds silent
+  /// (MIDI in the browser build); it is told once a run.
+  bool silenceNoticed = false;
 };
 
 /// One line of the playback log kept for the whole run (the state dump shows
