@@ -33,6 +33,9 @@
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/sdl_kit.h"
 #endif
+#ifdef __EMSCRIPTEN__
+#include "platform/web/web_kit.h"
+#endif
 
 namespace {
 
@@ -54,6 +57,15 @@ class EarlyDialogs : public lantern::Dialogs {
  public:
   void MessageBox(std::string_view caption, std::string_view text) override {
     lantern::ShowSdlMessageBox(caption, text);
+  }
+  void WaitForKey() override {}
+};
+#elif defined(__EMSCRIPTEN__)
+// Message boxes of start-up in a page, shown before the canvas is taken.
+class EarlyDialogs : public lantern::Dialogs {
+ public:
+  void MessageBox(std::string_view caption, std::string_view text) override {
+    lantern::ShowPageMessageBox(caption, text);
   }
   void WaitForKey() override {}
 };
@@ -106,6 +118,9 @@ int main(int argc, char** argv) {
       return kExitNoDisplay;
     }
   }
+#elif defined(__EMSCRIPTEN__)
+  // The browser build: the page's backend in a page, headless under node.
+  useHeadless = useHeadless || !InBrowserPage();
 #else
   useHeadless = true;
 #endif
@@ -155,6 +170,10 @@ int main(int argc, char** argv) {
   std::unique_ptr<SdlKit> sdl;
   EarlyDialogs earlyDialogs;
   if (!cl.headless) rt->kit.dialogs = &earlyDialogs;
+#elif defined(__EMSCRIPTEN__)
+  std::unique_ptr<WebKit> web;
+  EarlyDialogs earlyDialogs;
+  if (!useHeadless) rt->kit.dialogs = &earlyDialogs;
 #endif
   if (useHeadless) {
     headless = std::make_unique<HeadlessKit>();
@@ -194,6 +213,15 @@ int main(int argc, char** argv) {
         return false;
       }
       rt->kit = sdl->Interfaces();
+    }
+#elif defined(__EMSCRIPTEN__)
+    if (!useHeadless) {
+      web = CreateWebKit(error);
+      if (!web) {
+        std::fprintf(stderr, "lantern: %s\n", error.c_str());
+        return false;
+      }
+      rt->kit = web->Interfaces();
     }
 #endif
     return true;

@@ -6,6 +6,9 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -340,6 +343,13 @@ void SyncFolder(const fs::path& folder) {
   if (fd < 0) return;
   ::fsync(fd);
   ::close(fd);
+#ifdef __EMSCRIPTEN__
+  // In a page, a write lasts once it reaches the browser's storage: the page
+  // stores its save folder (lantern-tool web's lanternPersist).
+  EM_ASM({
+    if (typeof Module !== "undefined" && Module.lanternPersist) Module.lanternPersist();
+  });
+#endif
 }
 
 }  // namespace

@@ -13,21 +13,7 @@ void GlobalInit() {
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
-  if (s.size() < prefix.size()) return false;
-  for (size_t i = 0; i < prefix.size(); ++i) {
-    char c = s[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
-
-bool IsHttpUrl(std::string_view url) {
-  return StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://");
-}
 
 struct HttpTransfer::Impl {
   CURLM* multi = nullptr;
@@ -94,11 +80,7 @@ HttpTransfer::~HttpTransfer() { impl_->Free(); }
 bool HttpTransfer::Start(std::string_view url, const HttpLimits& limits, HttpBodySink sink) {
   Close();
   Impl& m = *impl_;
-  m.error.clear();
-  if (!IsHttpUrl(url)) {
-    m.error = "only http:// and https:// addresses can be downloaded";
-    return false;
-  }
+  if (!CheckHttpUrl(url, m.error)) return false;
   GlobalInit();
   m.multi = curl_multi_init();
   m.easy = curl_easy_init();
@@ -117,7 +99,7 @@ bool HttpTransfer::Start(std::string_view url, const HttpLimits& limits, HttpBod
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   // Redirects stay on the scheme the address began with: never from https
   // down to http, and never anywhere else.
-  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, StartsWithNoCase(url, "https://") ? "https" : "http");
+  curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, IsHttpsUrl(url) ? "https" : "http");
   curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(e, CURLOPT_MAXREDIRS, static_cast<long>(limits.maxRedirects));
   curl_easy_setopt(e, CURLOPT_SSL_VERIFYPEER, 1L);

@@ -62,5 +62,9 @@ class HttpTransfer {
 
 /// Whether `url` begins with http:// or https:// (ASCII case ignored).
 bool IsHttpUrl(std::string_view url);
+/// Whether `url` begins with https:// (ASCII case ignored).
+bool IsHttpsUrl(std::string_view url);
+/// IsHttpUrl, with `error` saying why not (what Start reports).
+bool CheckHttpUrl(std::string_view url, std::string& error);
 
 }  // namespace lantern
