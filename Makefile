@@ -130,12 +130,18 @@ check-san: deps
 # time, none after), then the runtime into $(WEB_BUILD).
 WEB_DEB_PACKAGES := emscripten dpkg-dev
 WEB_BUILD ?= build-wasm
-.PHONY: web web-deps
+.PHONY: web web-deps web-test
 web-deps:
 	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(WEB_DEB_PACKAGES)"
 
 web: web-deps
 	nice -n 19 tools/web_build.sh $(WEB_BUILD)
+
+# The wasm unit tests under node and the acceptance sample against the wasm
+# headless runtime, compared with the native build's results. Not part of
+# `make test`.
+web-test: web-deps
+	nice -n 19 tools/web_test.sh $(WEB_BUILD) $(BUILD)
 
 # The outside acceptance sample, when it is present beside the checkout.
 acceptance: build

@@ -8,6 +8,7 @@ int RunBuildCommand(int argc, char** argv);
 int RunDumpCommand(int argc, char** argv);
 int RunPackCommand(int argc, char** argv);
 int RunUnpackCommand(int argc, char** argv);
+int RunWebCommand(int argc, char** argv);
 
 namespace {
 int RunVersion(int, char**) {
@@ -23,6 +24,7 @@ std::span<const Command> Commands() {
       {"dump", "turn a game's files into JSON sources", RunDumpCommand},
       {"pack", "pack a folder into an archive (Data -> Data.zarn)", RunPackCommand},
       {"unpack", "write an archive's files into a folder", RunUnpackCommand},
+      {"web", "make a folder that plays a game in a browser", RunWebCommand},
   };
   return kCommands;
 }
