@@ -16,6 +16,7 @@
 #include "platform/dom_keys.h"
 #include "platform/headless/headless_kit.h"
 #include "platform/keys.h"
+#include "platform/pad_devices.h"
 #include "platform/text_entry_limit.h"
 #include "platform/web/web_audio.h"
 
@@ -157,8 +158,6 @@ constexpr PadButton kStandardButtons[] = {
     {4, padbits::Button(5)},    {5, padbits::Button(6)},    {8, padbits::Button(7)},    {9, padbits::Button(8)},
     {10, padbits::Button(9)},   {11, padbits::Button(10)},  {6, padbits::Button(11)},   {7, padbits::Button(12)},
 };
-// The stick counts as a direction beyond 40 % of its travel, as natively.
-constexpr double kStickDeadZone = 0.4;
 
 class WebKitImpl final : public WebKit,
                          public Clock,
@@ -229,6 +228,7 @@ class WebKitImpl final : public WebKit,
 
   ButtonLatch<32> padLatch_;
   uint32_t padLive_ = 0;
+  uint32_t stickHeld_ = 0;  // the directions the stick stood for at the last read
 
   ButtonLatch<3> mouseLatch_;
   int mouseButtons_ = 0;
@@ -367,10 +367,10 @@ uint32_t WebKitImpl::SamplePad() {
     if (emscripten_get_gamepad_status(i, &pad) != EMSCRIPTEN_RESULT_SUCCESS || !pad.connected) continue;
     uint32_t bits = 0;
     if (pad.numAxes >= 2) {
-      if (pad.axis[0] < -kStickDeadZone) bits |= padbits::kLeft;
-      if (pad.axis[0] > kStickDeadZone) bits |= padbits::kRight;
-      if (pad.axis[1] < -kStickDeadZone) bits |= padbits::kUp;
-      if (pad.axis[1] > kStickDeadZone) bits |= padbits::kDown;
+      // The browser's axes run from -1 to 1; the dead zone is the native one.
+      auto axis = [](double v) { return static_cast<int>(std::clamp(v, -1.0, 1.0) * 32767.0); };
+      stickHeld_ = StickDirections(axis(pad.axis[0]), axis(pad.axis[1]), stickHeld_);
+      bits |= stickHeld_;
     }
     if (std::string_view(pad.mapping) == "standard") {
       for (const PadButton& b : kStandardButtons)
